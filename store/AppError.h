@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+
+// The one kind of failure our handlers throw. Its text is what the user sees
+// in the error box; the box itself is shown once, by the application's error
+// handler (see ErrorHandler.h).
+class AppError : public std::exception {
+public:
+    explicit AppError(QString message)
+        : m_message(std::move(message))
+        , m_utf8(m_message.toUtf8())
+    {
+    }
+
+    const QString &message() const noexcept { return m_message; }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};

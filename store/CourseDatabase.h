@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// The course database file and its schema.
+namespace CourseDatabase {
+
+inline constexpr auto FileName = "db1.sqlite";
+
+// Opens (without creating) the database file as a named connection, with WAL
+// journaling and a busy timeout so that several copies of the program can
+// append journal rows at once. Throws AppError naming the file and the cause.
+QSqlDatabase openConnection(const QString &filePath, const QString &connectionName);
+
+// Creates the three tables in an open, empty database.
+void createSchema(QSqlDatabase &db);
+
+// Creates a new course directory: db1.sqlite with the tables and one password
+// row holding the hash of the given password, and an empty log.log.
+void createCourse(const QString &dir, const QString &password);
+
+} // namespace CourseDatabase

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+class TableStorage;
+
+// One field = value comparison of a table filter. The value is a text
+// (QString) or a whole number (qint64).
+struct FilterClause {
+    QString field;
+    QVariant value;
+
+    bool operator==(const FilterClause &) const = default;
+};
+
+// A cursor over one database table, with one current row and one state, in
+// the manner of a classic data-aware dataset:
+//  - rows are read when the table opens; the program's own changes are seen
+//    at once, other processes' changes only after the next open;
+//  - values are QVariants: null (an invalid QVariant), text (QString),
+//    integer (qint64) or date (QDate);
+//  - Edit/Insert put one row into a pending state that Post writes;
+//    Locate, Insert, First, Filter and Filtered post a pending change first.
+// Rows are kept column by column (texts interned per column), so that a
+// journal of a million rows opens, filters and deletes quickly and small.
+class Table : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Table)
+
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    Q_ENUM(State)
+
+    // A field the table must have, with its expected kind; checked on open.
+    enum class FieldKind { AutoInc, Text, Integer, Date };
+    struct DeclaredField {
+        QString name;
+        FieldKind kind;
+    };
+
+    Table(const QString &connectionName, const QString &tableName, QObject *parent = nullptr);
+    ~Table() override;
+
+    const QString &tableName() const { return m_tableName; }
+    QSqlDatabase database() const;
+
+    // Fields checked when the table opens ("Field '%s' not found",
+    // "Type mismatch for field '%s', expecting: %s actual: %s").
+    void setDeclaredFields(const QList<DeclaredField> &fields);
+
+    void open();
+    void close();
+    bool isOpen() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
+
+    QStringList fieldNames() const;
+    int fieldIndex(const QString &name) const; // -1 when absent
+
+    // Read field / Write field.
+    QVariant value(const QString &field) const;
+    QVariant valueAt(int viewRow, int fieldIndex) const;
+    void setValue(const QString &field, const QVariant &value);
+
+    bool locate(const QString &field, const QString &key);
+    void insert();
+    void edit();
+    void post();
+    void cancel();
+    void remove(); // Delete
+
+    // Removes every row of the current view in one transaction (all or none)
+    // and returns how many went; the same rows as repeating First/Delete
+    // until Eof would remove.
+    qsizetype removeAllInView();
+
+    void first();
+    void next();
+    void prior();
+    void last();
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+
+    // The rows in view (all rows, or the matching ones while filtered), the
+    // pending new row included while inserting.
+    int rowCount() const;
+    // Position of the current row in the view; -1 when the view is empty.
+    int currentRow() const { return m_current; }
+    // Makes the row at this view position current (grids, navigators).
+    void moveTo(int viewRow);
+
+    // Filter: the condition as text, clauses "field = 'text'" or
+    // "field = 123" joined by "and". Parsed into clauses and applied with
+    // values compared as data, never spliced into SQL.
+    QString filter() const { return m_filterText; }
+    void setFilter(const QString &text);
+    void setFilterClauses(const QList<FilterClause> &clauses);
+    QList<FilterClause> filterClauses() const { return m_filterClauses; }
+    bool filtered() const { return m_filtered; }
+    void setFiltered(bool on);
+
+    // The text form of clauses: single-quoted literals with inner quotes doubled.
+    static QString filterText(const QList<FilterClause> &clauses);
+    // Parses a filter text; throws AppError when it cannot be read.
+    static QList<FilterClause> parseFilter(const QString &text);
+
+    // Re-reads every row from the database (the navigator's refresh).
+    void refresh();
+
+Q_SIGNALS:
+    // The current row moved (or the view changed under it).
+    void currentChanged();
+    // A value of the current row changed (pending edit, post).
+    void currentValuesChanged();
+    // The whole view changed: opened, closed, filtered, re-read.
+    void viewReset();
+    void rowInserted(int viewRow);
+    void rowRemoved(int viewRow);
+    void rowChanged(int viewRow);
+    void stateChanged(Table::State state);
+
+private:
+    void requireOpen() const;
+    void completePending();
+    void readAll();
+    void rebuildView();
+    void setCurrent(int row, bool atEnd = false);
+    void setState(State s);
+    bool matchesFilter(quint32 storageRow) const;
+    qint64 insertRow();
+    void updateRow();
+    void afterRemove(int viewRow);
+
+    QString m_connectionName;
+    QString m_tableName;
+    QList<DeclaredField> m_declared;
+    std::unique_ptr<TableStorage> m_store;
+    std::vector<quint32> m_view; // storage rows in view
+    int m_current = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+    State m_state = State::Inactive;
+    std::vector<QVariant> m_pending; // field values while editing/inserting
+    std::vector<bool> m_assigned;
+    QString m_filterText;
+    QList<FilterClause> m_filterClauses;
+    bool m_filtered = false;
+};
