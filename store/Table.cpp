@@ -12,6 +12,8 @@
 #include <sqlite3.h>
 
 #include <climits>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 using namespace Qt::StringLiterals;
@@ -83,6 +85,16 @@ struct StringViewEqual {
     bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
 };
 
+struct BytesHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
+};
+
+struct BytesEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
+};
+
 } // namespace
 
 // Column-wise row storage. Texts are interned per column (id 0 is null), so
@@ -104,6 +116,30 @@ public:
         std::vector<bool> nulls;
         std::vector<QString> strings { QString() };
         std::unordered_map<QString, quint32, StringViewHash, StringViewEqual> index;
+        // The same texts keyed by their UTF-8 bytes as the database gives
+        // them, so that reading repeats converts nothing.
+        std::unordered_map<std::string, quint32, BytesHash, BytesEqual> byteIndex;
+        std::string lastBytes;
+        quint32 lastId = 0;
+
+        quint32 internUtf8(const char *data, int size)
+        {
+            const std::string_view bytes(data, size_t(size));
+            if (lastId != 0 && bytes == lastBytes) {
+                return lastId;
+            }
+            const auto it = byteIndex.find(bytes);
+            quint32 id;
+            if (it != byteIndex.end()) {
+                id = it->second;
+            } else {
+                id = intern(QString::fromUtf8(data, size));
+                byteIndex.emplace(std::string(bytes), id);
+            }
+            lastBytes.assign(bytes);
+            lastId = id;
+            return id;
+        }
 
         quint32 intern(QStringView text)
         {
@@ -143,6 +179,9 @@ public:
             c.nulls.clear();
             c.strings.assign(1, QString());
             c.index.clear();
+            c.byteIndex.clear();
+            c.lastBytes.clear();
+            c.lastId = 0;
         }
     }
 
@@ -193,9 +232,9 @@ public:
                 if (isNull) {
                     c.ids.push_back(0);
                 } else {
-                    const auto *text = static_cast<const char16_t *>(sqlite3_column_text16(stmt, col));
-                    const int bytes = sqlite3_column_bytes16(stmt, col);
-                    c.ids.push_back(c.intern(QStringView(text, bytes / 2)));
+                    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, col));
+                    const int bytes = sqlite3_column_bytes(stmt, col);
+                    c.ids.push_back(c.internUtf8(text, bytes));
                 }
                 break;
             case Kind::Date:
