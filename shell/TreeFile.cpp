@@ -60,6 +60,11 @@ void appendNodes(QString &out, const TreeNodes &nodes, int level)
     }
 }
 
+bool hasLineBreak(const QString &text)
+{
+    return text.contains(u'\r') || text.contains(u'\n') || text.contains(QChar(0));
+}
+
 const TreeNodeData *firstUnstorable(const TreeNodes &nodes)
 {
     for (const TreeNodeData &node : nodes) {
@@ -71,6 +76,41 @@ const TreeNodeData *firstUnstorable(const TreeNodes &nodes)
         }
     }
     return nullptr;
+}
+
+const TreeNodeData *firstWithLineBreak(const TreeNodes &nodes)
+{
+    for (const TreeNodeData &node : nodes) {
+        if (hasLineBreak(node.text)) {
+            return &node;
+        }
+        if (const TreeNodeData *bad = firstWithLineBreak(node.children)) {
+            return bad;
+        }
+    }
+    return nullptr;
+}
+
+// The encoder puts '?' for what it cannot store and does not always say so;
+// a round trip tells for sure.
+bool roundTrips(const QString &text, QByteArray *bytes = nullptr)
+{
+    QStringEncoder encoder(codePage);
+    QStringDecoder decoder(codePage);
+    QByteArray encoded = encoder.encode(text);
+    if (encoder.hasError() || QString(decoder.decode(encoded)) != text) {
+        return false;
+    }
+    if (bytes) {
+        *bytes = std::move(encoded);
+    }
+    return true;
+}
+
+[[noreturn]] void cannotStore(const TreeNodeData &node)
+{
+    throw AppError(u"The topic \"%1\" cannot be saved: its title holds a line break or characters "
+                   "that Windows-1251 has no code for"_s.arg(node.text));
 }
 
 } // namespace
@@ -143,30 +183,23 @@ void TreeFile::decode(const QByteArray &bytes, TreeNodes &nodes)
 
 QByteArray TreeFile::encode(const TreeNodes &nodes)
 {
-    if (const TreeNodeData *bad = firstUnstorable(nodes)) {
-        throw AppError(u"The topic \"%1\" cannot be saved: its title holds a line break or characters "
-                       "that Windows-1251 has no code for"_s.arg(bad->text));
+    if (const TreeNodeData *bad = firstWithLineBreak(nodes)) {
+        cannotStore(*bad);
     }
     QString text;
     appendNodes(text, nodes, 0);
-    QStringEncoder encoder(codePage);
-    return encoder.encode(text);
+    // One round trip of the whole text; only when it fails is the culprit sought.
+    QByteArray bytes;
+    if (!roundTrips(text, &bytes)) {
+        const TreeNodeData *bad = firstUnstorable(nodes);
+        cannotStore(bad ? *bad : TreeNodeData{});
+    }
+    return bytes;
 }
 
 bool TreeFile::canEncode(const QString &text)
 {
-    if (text.contains(u'\r') || text.contains(u'\n') || text.contains(QChar(0))) {
-        return false;
-    }
-    // The encoder puts '?' for what it cannot store and does not always say
-    // so; a round trip tells for sure.
-    QStringEncoder encoder(codePage);
-    QStringDecoder decoder(codePage);
-    const QByteArray bytes = encoder.encode(text);
-    if (encoder.hasError()) {
-        return false;
-    }
-    return QString(decoder.decode(bytes)) == text;
+    return !hasLineBreak(text) && roundTrips(text);
 }
 
 void TreeFile::read(const QString &path, TreeNodes &nodes)

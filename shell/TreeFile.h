@@ -8,8 +8,6 @@
 struct TreeNodeData {
     QString text;
     QList<TreeNodeData> children;
-
-    friend bool operator==(const TreeNodeData &, const TreeNodeData &) = default;
 };
 using TreeNodes = QList<TreeNodeData>;
 
