@@ -1,7 +1,7 @@
 #include "Fonts.h"
 
 #include <QFont>
-#include <QString>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
@@ -9,9 +9,9 @@ namespace Fonts {
 
 void installSubstitutions()
 {
-    QFont::insertSubstitutions(u"MS Sans Serif"_s, { u"Liberation Sans"_s, u"DejaVu Sans"_s });
-    QFont::insertSubstitutions(u"Arial"_s, { u"Liberation Sans"_s, u"DejaVu Sans"_s });
-    QFont::insertSubstitutions(u"Times New Roman"_s, { u"Liberation Serif"_s, u"DejaVu Serif"_s });
+    QFont::insertSubstitutions(u"MS Sans Serif"_s, QStringList { u"Liberation Sans"_s, u"DejaVu Sans"_s });
+    QFont::insertSubstitutions(u"Arial"_s, QStringList { u"Liberation Sans"_s, u"DejaVu Sans"_s });
+    QFont::insertSubstitutions(u"Times New Roman"_s, QStringList { u"Liberation Serif"_s, u"DejaVu Serif"_s });
 }
 
 } // namespace Fonts
