@@ -8,11 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringDecoder>
 
 #include <mdbtools.h>
+#include <sqlite3.h>
 
 #include <array>
 #include <atomic>
@@ -349,6 +351,53 @@ private:
     int m_code, m_urok, m_data, m_ocenka, m_fio, m_gruppa;
 };
 
+// A prepared insert run straight on the SQLite handle: binding through
+// QSqlQuery costs several times the insert itself, which tells on a journal of
+// a million rows.
+class Insert {
+    Q_DISABLE_COPY_MOVE(Insert)
+
+public:
+    Insert(sqlite3 *db, const char *sql)
+        : m_db(db)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK) {
+            m_statement = nullptr;
+        }
+    }
+
+    ~Insert() { sqlite3_finalize(m_statement); }
+
+    bool isValid() const { return m_statement != nullptr; }
+
+    // A null QVariant is NULL; whole numbers go in as integers, the rest as texts.
+    void bind(int index, const QVariant &value)
+    {
+        if (!value.isValid()) {
+            sqlite3_bind_null(m_statement, index);
+        } else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
+            sqlite3_bind_int64(m_statement, index, value.toLongLong());
+        } else {
+            const QString text = value.toString();
+            // A null pointer would bind NULL, so the empty text gets one of its own.
+            const void *data = text.isEmpty() ? static_cast<const void *>(u"") : static_cast<const void *>(text.constData());
+            sqlite3_bind_text16(m_statement, index, data, static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+        }
+    }
+
+    // Runs the insert; gives the database's complaint, or an empty text.
+    QString run()
+    {
+        const int result = sqlite3_step(m_statement);
+        sqlite3_reset(m_statement);
+        return result == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(m_db));
+    }
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_statement = nullptr;
+};
+
 // A new course database being filled inside one transaction.
 class CourseWriter {
     Q_DISABLE_COPY_MOVE(CourseWriter)
@@ -372,11 +421,17 @@ public:
         if (!m_db.transaction()) {
             fail(m_db.lastError().text());
         }
-        m_lesson = prepare(u"INSERT INTO urok (id, urok, htm, jpg, avi, test, mid, wav, exe) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
-        m_journal = prepare(u"INSERT INTO jurnal (\"код\", urok, data, ocenka, fio, gruppa) "
-                            "VALUES (?, ?, ?, ?, ?, ?)"_s);
-        m_password = prepare(u"INSERT INTO pas (pas) VALUES (?)"_s);
+        const QVariant handle = m_db.driver()->handle();
+        if (qstrcmp(handle.typeName(), "sqlite3*") != 0 || !*static_cast<sqlite3 *const *>(handle.constData())) {
+            fail(u"нет доступа к SQLite"_s);
+        }
+        sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
+        m_lesson.emplace(db, "INSERT INTO urok (id, urok, htm, jpg, avi, test, mid, wav, exe) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        m_journal.emplace(db, "INSERT INTO jurnal (\"код\", urok, data, ocenka, fio, gruppa) VALUES (?, ?, ?, ?, ?, ?)");
+        m_password.emplace(db, "INSERT INTO pas (pas) VALUES (?)");
+        if (!m_lesson->isValid() || !m_journal->isValid() || !m_password->isValid()) {
+            fail(QString::fromUtf8(sqlite3_errmsg(db)));
+        }
     }
 
     ~CourseWriter()
@@ -391,27 +446,27 @@ public:
 
     void addLesson(const QVariant &id, const std::array<QVariant, 8> &fields)
     {
-        m_lesson->bindValue(0, id);
+        m_lesson->bind(1, id);
         for (size_t i = 0; i < fields.size(); ++i) {
-            m_lesson->bindValue(static_cast<int>(i) + 1, fields[i]);
+            m_lesson->bind(static_cast<int>(i) + 2, fields[i]);
         }
         run(*m_lesson);
     }
 
     void addJournal(const MdbImport::JournalRow &row)
     {
-        m_journal->bindValue(0, row.code);
-        m_journal->bindValue(1, row.urok);
-        m_journal->bindValue(2, row.data);
-        m_journal->bindValue(3, row.ocenka);
-        m_journal->bindValue(4, row.fio);
-        m_journal->bindValue(5, row.gruppa);
+        m_journal->bind(1, row.code);
+        m_journal->bind(2, row.urok);
+        m_journal->bind(3, row.data);
+        m_journal->bind(4, row.ocenka);
+        m_journal->bind(5, row.fio);
+        m_journal->bind(6, row.gruppa);
         run(*m_journal);
     }
 
     void addPassword(const QVariant &hash)
     {
-        m_password->bindValue(0, hash);
+        m_password->bind(1, hash);
         run(*m_password);
     }
 
@@ -428,19 +483,11 @@ private:
         throw AppError(u"Не удаётся записать базу данных курса \"%1\": %2"_s.arg(displayPath(m_path), reason));
     }
 
-    QSqlQuery prepare(const QString &sql)
+    void run(Insert &insert)
     {
-        QSqlQuery query(m_db);
-        if (!query.prepare(sql)) {
-            fail(query.lastError().text());
-        }
-        return query;
-    }
-
-    void run(QSqlQuery &query)
-    {
-        if (!query.exec()) {
-            fail(query.lastError().text());
+        const QString error = insert.run();
+        if (!error.isNull()) {
+            fail(error);
         }
     }
 
@@ -449,9 +496,9 @@ private:
     QString m_path;
     QString m_connection;
     QSqlDatabase m_db;
-    std::optional<QSqlQuery> m_lesson;
-    std::optional<QSqlQuery> m_journal;
-    std::optional<QSqlQuery> m_password;
+    std::optional<Insert> m_lesson;
+    std::optional<Insert> m_journal;
+    std::optional<Insert> m_password;
 };
 
 struct Lesson {
