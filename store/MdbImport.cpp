@@ -106,6 +106,14 @@ QString typeName(const MdbColumn *column)
     }
 }
 
+struct CloseMdb {
+    void operator()(MdbHandle *mdb) const { mdb_close(mdb); }
+};
+
+struct FreeTable {
+    void operator()(MdbTableDef *table) const { mdb_free_tabledef(table); }
+};
+
 // An open Jet file, read only.
 class JetFile {
     Q_DISABLE_COPY_MOVE(JetFile)
@@ -117,19 +125,16 @@ public:
         if (!QFileInfo(path).isFile()) {
             failRead(path, u"файл не найден"_s);
         }
-        m_mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
-        if (!m_mdb) {
-            failDamaged(path);
-        }
-        if (!mdb_read_catalog(m_mdb, MDB_TABLE)) {
+        m_mdb.reset(mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS));
+        if (!m_mdb || !mdb_read_catalog(m_mdb.get(), MDB_TABLE)) {
             failDamaged(path);
         }
         // Journal dates carry no time of day; keep them as ISO dates.
-        mdb_set_date_fmt(m_mdb, "%Y-%m-%d");
-        mdb_set_shortdate_fmt(m_mdb, "%Y-%m-%d");
+        mdb_set_date_fmt(m_mdb.get(), "%Y-%m-%d");
+        mdb_set_shortdate_fmt(m_mdb.get(), "%Y-%m-%d");
         // The library hands texts over in the charset its environment asks
         // for, UTF-8 unless told otherwise.
-        const char *charset = mdb_target_charset(m_mdb);
+        const char *charset = mdb_target_charset(m_mdb.get());
         if (charset && qstricmp(charset, "UTF-8") != 0 && qstricmp(charset, "UTF8") != 0) {
             m_decoder.emplace(charset);
             if (!m_decoder->isValid()) {
@@ -138,15 +143,8 @@ public:
         }
     }
 
-    ~JetFile()
-    {
-        if (m_mdb) {
-            mdb_close(m_mdb);
-        }
-    }
-
     const QString &path() const { return m_path; }
-    MdbHandle *handle() const { return m_mdb; }
+    MdbHandle *handle() const { return m_mdb.get(); }
 
     // Jet compares object names without regard to letter case.
     MdbCatalogEntry *table(const QString &name) const
@@ -174,7 +172,7 @@ public:
 
 private:
     QString m_path;
-    MdbHandle *m_mdb = nullptr;
+    std::unique_ptr<MdbHandle, CloseMdb> m_mdb;
     mutable std::optional<QStringDecoder> m_decoder;
 };
 
@@ -187,8 +185,8 @@ public:
         : m_file(file)
         , m_name(name)
     {
-        m_table = mdb_read_table(file.table(name));
-        if (!m_table || !mdb_read_columns(m_table)) {
+        m_table.reset(mdb_read_table(file.table(name)));
+        if (!m_table || !mdb_read_columns(m_table.get())) {
             failDamaged(file.path());
         }
         const guint columns = m_table->num_cols;
@@ -196,10 +194,8 @@ public:
         m_lengths.assign(columns, 0);
         m_null.assign(columns, 1);
         m_fields.resize(std::max<guint>(columns, MDB_MAX_COLS));
-        mdb_rewind_table(m_table);
+        mdb_rewind_table(m_table.get());
     }
-
-    ~JetTable() { mdb_free_tabledef(m_table); }
 
     // Binds the named column and gives its index; throws when the table lacks
     // it or it holds another kind of value than `kind`.
@@ -237,13 +233,13 @@ public:
 
     void rewind()
     {
-        mdb_rewind_table(m_table);
+        mdb_rewind_table(m_table.get());
         m_read = 0;
     }
 
     bool next()
     {
-        if (!mdb_fetch_row(m_table)) {
+        if (!mdb_fetch_row(m_table.get())) {
             // The library ends the scan quietly at a page it cannot read;
             // the table's own row count shows whether rows went missing.
             if (m_read < rowCount()) {
@@ -261,7 +257,7 @@ public:
         if (m_table->cur_row < 1 || mdb_find_row(mdb, static_cast<int>(m_table->cur_row) - 1, &start, &size) != 0) {
             failDamaged(m_file.path());
         }
-        const int fields = mdb_crack_row(m_table, start & RowOffsetMask, size, m_fields.data());
+        const int fields = mdb_crack_row(m_table.get(), start & RowOffsetMask, size, m_fields.data());
         if (fields < 0) {
             failDamaged(m_file.path());
         }
@@ -302,14 +298,14 @@ private:
             return;
         }
         m_buffers[column] = std::make_unique<char[]>(m_file.handle()->bind_size);
-        if (!mdb_bind_column(m_table, column + 1, m_buffers[column].get(), &m_lengths[column])) {
+        if (!mdb_bind_column(m_table.get(), column + 1, m_buffers[column].get(), &m_lengths[column])) {
             failDamaged(m_file.path());
         }
     }
 
     const JetFile &m_file;
     QString m_name;
-    MdbTableDef *m_table = nullptr;
+    std::unique_ptr<MdbTableDef, FreeTable> m_table;
     std::vector<std::unique_ptr<char[]>> m_buffers;
     std::vector<int> m_lengths;
     std::vector<unsigned char> m_null;
