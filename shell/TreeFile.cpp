@@ -65,27 +65,15 @@ bool hasLineBreak(const QString &text)
     return text.contains(u'\r') || text.contains(u'\n') || text.contains(QChar(0));
 }
 
-const TreeNodeData *firstUnstorable(const TreeNodes &nodes)
+// The first node, in file order, whose title fails the test.
+const TreeNodeData *findTitle(const TreeNodes &nodes, bool (*fails)(const QString &))
 {
     for (const TreeNodeData &node : nodes) {
-        if (!TreeFile::canEncode(node.text)) {
+        if (fails(node.text)) {
             return &node;
         }
-        if (const TreeNodeData *bad = firstUnstorable(node.children)) {
-            return bad;
-        }
-    }
-    return nullptr;
-}
-
-const TreeNodeData *firstWithLineBreak(const TreeNodes &nodes)
-{
-    for (const TreeNodeData &node : nodes) {
-        if (hasLineBreak(node.text)) {
-            return &node;
-        }
-        if (const TreeNodeData *bad = firstWithLineBreak(node.children)) {
-            return bad;
+        if (const TreeNodeData *found = findTitle(node.children, fails)) {
+            return found;
         }
     }
     return nullptr;
@@ -183,7 +171,7 @@ void TreeFile::decode(const QByteArray &bytes, TreeNodes &nodes)
 
 QByteArray TreeFile::encode(const TreeNodes &nodes)
 {
-    if (const TreeNodeData *bad = firstWithLineBreak(nodes)) {
+    if (const TreeNodeData *bad = findTitle(nodes, hasLineBreak)) {
         cannotStore(*bad);
     }
     QString text;
@@ -191,7 +179,7 @@ QByteArray TreeFile::encode(const TreeNodes &nodes)
     // One round trip of the whole text; only when it fails is the culprit sought.
     QByteArray bytes;
     if (!roundTrips(text, &bytes)) {
-        const TreeNodeData *bad = firstUnstorable(nodes);
+        const TreeNodeData *bad = findTitle(nodes, [](const QString &title) { return !TreeFile::canEncode(title); });
         cannotStore(bad ? *bad : TreeNodeData{});
     }
     return bytes;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -146,6 +147,16 @@ void TestTreeFile::decodeAndRewrite_data()
         << QByteArray("A\r\n  B") << QStringList{u"[A]"_s} << u"Invalid level (2) for item \"B\""_s << QByteArray();
     QTest::addRow("empty file")
         << QByteArray() << QStringList{} << QString() << QByteArray();
+    QByteArray everyByte = "x";
+    for (int b = 1; b < 256; ++b) {
+        if (b != '\r' && b != '\n') {
+            everyByte += char(b);
+        }
+    }
+    QStringDecoder decoder("windows-1251");
+    QTest::addRow("every byte but the line ends comes back as it was")
+        << everyByte + "\r\n" << QStringList{u'[' + QString(decoder.decode(everyByte)) + u']'}
+        << QString() << everyByte + "\r\n";
     QTest::addRow("Windows-1251 titles")
         << cp1251(u"Электрический ток\r\n\tЗакон Ома №1 — «опыт»\r\n"_s)
         << QStringList{u"[Электрический ток]"_s, u"  [Закон Ома №1 — «опыт»]"_s}
