@@ -50,12 +50,13 @@ QString chopTrailingSpace(QString s)
 
 // The lines of a text wrapped at word boundaries (inside a word when one word
 // is wider than the cell) to widthUnits, at most maxLines of them.
-QStringList wrapText(const QString &text, const QFont &font, qreal widthUnits, qsizetype maxLines)
+QStringList wrapText(const QString &text, const QFont &font, const QFontMetricsF &metrics, qreal widthUnits,
+                     qsizetype maxLines)
 {
     if (maxLines <= 0 || text.isEmpty()) {
         return {};
     }
-    if (!text.contains(u'\n') && QFontMetricsF(font).horizontalAdvance(text) <= widthUnits) {
+    if (!text.contains(u'\n') && metrics.horizontalAdvance(text) <= widthUnits) {
         return {text};
     }
     QString prepared = text;
@@ -106,7 +107,8 @@ JournalReport::JournalReport(ReportTemplate reportTemplate)
                 f.setPixelSize(qRound(item.font.pointSize * kMmPerPoint * kUnitsPerMm));
                 f.setBold(item.font.bold);
                 f.setHintingPreference(QFont::PreferNoHinting);
-                m_fonts.insert(&item, f);
+                const QFontMetricsF metrics(f);
+                m_styles.emplace(&item, TextStyle{f, metrics, linesThatFit(metrics, item.box.height() * kUnitsPerMm)});
             }
         }
     }
@@ -114,7 +116,7 @@ JournalReport::JournalReport(ReportTemplate reportTemplate)
 
 QFont JournalReport::font(const ReportItemSpec &item) const
 {
-    return m_fonts.value(&item);
+    return style(item).font;
 }
 
 QString JournalReport::displayText(const QVariant &value)
@@ -194,21 +196,19 @@ void JournalReport::placeBand(ReportDocument &document, qreal &y, const ReportBa
 
 ReportElement JournalReport::placeText(const ReportItemSpec &item, QPointF origin, const QString &text) const
 {
-    const QFont f = m_fonts.value(&item);
-    const QFontMetricsF fm(f);
+    const TextStyle &s = style(item);
     ReportElement element{&item, item.box.translated(origin), QLineF(), {}};
-    const qsizetype maxLines = linesThatFit(fm, item.box.height() * kUnitsPerMm);
     if (item.sizing == ReportItemSpec::Sizing::Fixed) {
-        element.lines = wrapText(text, f, item.box.width() * kUnitsPerMm, maxLines);
+        element.lines = wrapText(text, s.font, s.metrics, item.box.width() * kUnitsPerMm, s.maxLines);
         return element;
     }
     // Sized to its text: as wide as its widest line, growing to the right.
     if (!text.isEmpty()) {
-        element.lines = text.split(u'\n').mid(0, maxLines);
+        element.lines = text.split(u'\n').mid(0, s.maxLines);
     }
     qreal width = 0;
     for (const QString &line : std::as_const(element.lines)) {
-        width = qMax(width, fm.horizontalAdvance(line));
+        width = qMax(width, s.metrics.horizontalAdvance(line));
     }
     element.box.setWidth(width / kUnitsPerMm);
     return element;
@@ -223,7 +223,7 @@ void JournalReport::paintPage(QPainter &painter, const ReportPage &page) const
     linePen.setCapStyle(Qt::FlatCap);
     const QPen textPen(Qt::black);
     const ReportItemSpec *fontItem = nullptr;
-    QFontMetricsF fm(painter.font());
+    const TextStyle *text = nullptr;
     for (const ReportElement &element : page.elements) {
         if (!element.isText()) {
             painter.setPen(linePen);
@@ -237,15 +237,14 @@ void JournalReport::paintPage(QPainter &painter, const ReportPage &page) const
         }
         if (!fontItem || !(fontItem->font == element.spec->font)) {
             fontItem = element.spec;
-            const QFont f = m_fonts.value(element.spec);
-            painter.setFont(f);
-            fm = QFontMetricsF(f);
+            text = &style(*element.spec);
+            painter.setFont(text->font);
         }
         painter.setPen(textPen);
-        qreal baseline = cell.top() + fm.ascent();
+        qreal baseline = cell.top() + text->metrics.ascent();
         for (const QString &line : element.lines) {
             painter.drawText(QPointF(cell.left(), baseline), line);
-            baseline += fm.lineSpacing();
+            baseline += text->metrics.lineSpacing();
         }
     }
     painter.restore();

@@ -4,8 +4,10 @@
 #include "ReportTemplate.h"
 
 #include <QFont>
-#include <QHash>
+#include <QFontMetricsF>
 #include <QPageRanges>
+
+#include <unordered_map>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -49,9 +51,17 @@ public:
     QFont font(const ReportItemSpec &item) const;
 
 private:
+    // Worked out once per text item of the template.
+    struct TextStyle {
+        QFont font;
+        QFontMetricsF metrics;
+        qsizetype maxLines; // whole lines that fit in the item's height
+    };
+
+    const TextStyle &style(const ReportItemSpec &item) const { return m_styles.at(&item); }
     void placeBand(ReportDocument &document, qreal &y, const ReportBandSpec &band, const ReportRowSource *row) const;
     ReportElement placeText(const ReportItemSpec &item, QPointF origin, const QString &text) const;
 
     ReportTemplate m_template;
-    QHash<const ReportItemSpec *, QFont> m_fonts;
+    std::unordered_map<const ReportItemSpec *, TextStyle> m_styles;
 };

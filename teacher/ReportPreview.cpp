@@ -89,3 +89,5 @@ void JournalReportPreview::savePdfTriggered()
         saveAsPdf(path);
     });
 }
+
+#include "moc_ReportPreview.cpp"

@@ -31,3 +31,5 @@ void previewJournalReport(Table &jurnal, QWidget *parent)
     JournalReportPreview preview(report, report.layout(rows), parent);
     preview.run();
 }
+
+#include "moc_Unit8.cpp"
