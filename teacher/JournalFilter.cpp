@@ -1,7 +1,5 @@
 #include "JournalFilter.h"
 
-#include <QStringList>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -23,25 +21,9 @@ JournalFilter::JournalFilter(const QString &name, const QString &group)
     }
 }
 
-QString JournalFilter::formatClauses(const QList<FilterClause> &clauses)
-{
-    QStringList parts;
-    parts.reserve(clauses.size());
-    for (const FilterClause &clause : clauses) {
-        if (clause.value.typeId() == QMetaType::QString) {
-            QString literal = clause.value.toString();
-            literal.replace(u'\'', u"''"_s);
-            parts.append(clause.field % u" = '"_s % literal % u'\'');
-        } else {
-            parts.append(clause.field % u" = "_s % QString::number(clause.value.toLongLong()));
-        }
-    }
-    return parts.join(u" and "_s);
-}
-
 QString JournalFilter::purgeText(bool filterOn, const QString &tableFilterText)
 {
-    const QString points = formatClauses({noPointsClause()});
+    const QString points = Table::filterText({noPointsClause()});
     if (!filterOn || tableFilterText.isEmpty()) {
         return points;
     }

@@ -1,6 +1,9 @@
 #include "AppError.h"
+#include "JournalDatabase.h"
 #include "JournalReport.h"
 #include "ListRowSource.h"
+#include "TableRowSource.h"
+#include "Unit2.h"
 
 #include <QDate>
 #include <QFontInfo>
@@ -90,6 +93,8 @@ private Q_SLOTS:
     void paintsAtPaperPositions();
     void writesPdf();
     void writePdfFailureThrows();
+    void printsTheJournalTableInView_data();
+    void printsTheJournalTableInView();
 
 private:
     JournalReport m_report;
@@ -372,6 +377,61 @@ void TestJournalReport::writePdfFailureThrows()
     const QString path = dir.filePath(u"missing/jurnal.pdf"_s);
     QVERIFY_THROWS_EXCEPTION(AppError, m_report.writePdf(doc, path));
     QVERIFY(!QFile::exists(path));
+}
+
+void TestJournalReport::printsTheJournalTableInView_data()
+{
+    QTest::addColumn<QList<FilterClause>>("filter");
+    QTest::addColumn<bool>("filtered");
+    QTest::addColumn<QStringList>("printed"); // "fio|gruppa|ocenka|data" per row
+
+    const QString date = QLocale::system().toString(QDate(2024, 3, 5), QLocale::ShortFormat);
+    const QList<FilterClause> group{{u"gruppa"_s, u"П-21"_s}};
+    QTest::addRow("whole journal") << group << false
+                                   << QStringList{u"Иванов|П-21|0|"_s + date, u"Петров|П-22|85|"_s + date,
+                                                  u"O'Brien|П-21|100|"_s};
+    QTest::addRow("rows in view only") << group << true
+                                       << QStringList{u"Иванов|П-21|0|"_s + date, u"O'Brien|П-21|100|"_s};
+    QTest::addRow("empty view") << QList<FilterClause>{{u"fio"_s, u"Никто"_s}} << true << QStringList{u"|||"_s};
+}
+
+void TestJournalReport::printsTheJournalTableInView()
+{
+    QFETCH(QList<FilterClause>, filter);
+    QFETCH(bool, filtered);
+    QFETCH(QStringList, printed);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"db1.sqlite"_s);
+    const QString failure = createJournalDatabase(path,
+        u"INSERT INTO jurnal (fio, gruppa, urok, ocenka, data) VALUES "
+        "('Иванов', 'П-21', 'Закон Ома', 0, '2024-03-05'), "
+        "('Петров', 'П-22', 'Закон Ома', 85, '2024-03-05'), "
+        "('O''Brien', 'П-21', 'Закон Ома', 100, NULL)"_s);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+    TDataModule2 dm(path);
+    Table &jurnal = *dm.Tjurnal;
+    jurnal.setFilterClauses(filter);
+    jurnal.setFiltered(filtered);
+    TableRowSource rows(jurnal);
+    const ReportDocument doc = m_report.layout(rows);
+    QCOMPARE(doc.pages.size(), 1);
+
+    QStringList got;
+    const ReportPage &page = doc.pages.first();
+    const auto names = elementsOf(page, u"QRDBText1"_s);
+    for (int i = 0; i < names.size(); ++i) {
+        got.append(QStringList{names.at(i)->text(), elementsOf(page, u"QRDBText2"_s).at(i)->text(),
+                               elementsOf(page, u"QRDBText4"_s).at(i)->text(),
+                               elementsOf(page, u"QRDBText5"_s).at(i)->text()}
+                       .join(u'|'));
+    }
+    QCOMPARE(got, printed);
+    // The table is left at its end, on its last row.
+    QVERIFY(jurnal.eof());
+    QCOMPARE(jurnal.currentRow(), jurnal.rowCount() - 1);
 }
 
 QTEST_MAIN(TestJournalReport)

@@ -1,7 +1,10 @@
+#include "JournalDatabase.h"
 #include "JournalReport.h"
 #include "ListRowSource.h"
 #include "Messages.h"
 #include "ReportPreview.h"
+#include "Unit2.h"
+#include "Unit8.h"
 
 #include <QAction>
 #include <QDate>
@@ -9,6 +12,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QApplication>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,6 +52,7 @@ private Q_SLOTS:
     void showsPagesAndSavesPdf();
     void printsChosenPageRange();
     void saveFailureIsReported();
+    void previewsTheJournalTable();
 
 private:
     JournalReport m_report;
@@ -123,6 +128,36 @@ void TestReportPreview::saveFailureIsReported()
     preview.setFileNameChooser([](QWidget *) { return QString(); });
     preview.savePdfAction()->trigger();
     QCOMPARE(m_messages.errors.size(), 1);
+}
+
+void TestReportPreview::previewsTheJournalTable()
+{
+    const QString path = m_dir.filePath(u"db1.sqlite"_s);
+    const QString failure = createJournalDatabase(path,
+        u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50) "
+        "INSERT INTO jurnal (fio, gruppa, urok, ocenka, data) "
+        "SELECT 'Ученик ' || i, 'П-21', 'Тема', i, '2024-03-05' FROM n"_s);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+    TDataModule2 dm(path);
+    TForm8 form;
+    Form8 = &form;
+
+    // 50 rows: 43 on page 1, 7 and the signature on page 2.
+    int pagesShown = -1;
+    QTimer::singleShot(0, this, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<QPrintPreviewDialog *>(w); dialog && dialog->isVisible()) {
+                pagesShown = dialog->findChild<QPrintPreviewWidget *>()->pageCount();
+                dialog->reject();
+            }
+        }
+    });
+    previewJournalReport(*dm.Tjurnal, nullptr);
+    Form8 = nullptr;
+    QCOMPARE(pagesShown, 2);
+    QVERIFY(dm.Tjurnal->eof());
+    QCOMPARE(dm.Tjurnal->currentRow(), 49);
 }
 
 QTEST_MAIN(TestReportPreview)
