@@ -83,6 +83,12 @@ int newCourse(const QString &dir)
 
 int main(int argc, char **argv)
 {
+    // Setting up a course is work for the terminal: no window system needed.
+    if (argc == 3 && qstrcmp(argv[1], "--new-course") == 0) {
+        QCoreApplication app(argc, argv);
+        return newCourse(QCoreApplication::arguments().at(2));
+    }
+
     PageView::registerSchemes();
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Korvent"_s);
@@ -90,9 +96,6 @@ int main(int argc, char **argv)
     Fonts::installSubstitutions();
 
     const QStringList args = QApplication::arguments();
-    if (args.size() == 3 && args.at(1) == u"--new-course"_s) {
-        return newCourse(args.at(2));
-    }
     const QString databasePath = QDir::current().filePath(QString::fromLatin1(CourseDatabase::FileName));
     if (args.size() == 3 && args.at(1) == u"--import-mdb"_s) {
         try {
