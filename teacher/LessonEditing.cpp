@@ -29,7 +29,7 @@ QString topicTitle(const QString &typed)
             if (TreeFile::canEncode(one)) {
                 continue;
             }
-            const QString shown = codePoint < 0x20 ? u"U+%1"_s.arg(codePoint, 4, 16, u'0') : u"«%1»"_s.arg(one);
+            const QString shown = codePoint < 0x20 ? u"U+%1"_s.arg(qulonglong(codePoint), 4, 16, QChar(u'0')) : u"«%1»"_s.arg(one);
             if (!bad.contains(shown)) {
                 bad.append(shown);
             }
