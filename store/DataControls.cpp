@@ -143,20 +143,6 @@ QString navigatorHint(DBNavigator::Button button)
     return {};
 }
 
-// Paints the cells of read-only columns on a background of their own.
-class ShadedDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QColor colour;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->backgroundBrush = colour;
-    }
-};
-
 } // namespace
 
 // --- DBEdit -----------------------------------------------------------------
@@ -366,8 +352,23 @@ void DBNavigator::updateButtons()
 
 // --- DBGrid -----------------------------------------------------------------
 
+// Paints the cells of read-only columns on a background of their own.
+class DBGrid::ShadedDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QColor colour;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->backgroundBrush = colour;
+    }
+};
+
 DBGrid::DBGrid(QWidget *parent)
     : QTableView(parent)
+    , m_shade(new ShadedDelegate(this))
 {
     setSortingEnabled(false);
     setWordWrap(false);
@@ -451,17 +452,13 @@ void DBGrid::applyColumns()
     setEditTriggers(anyEditable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                 | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked
                                 : QAbstractItemView::NoEditTriggers);
-    ShadedDelegate *shade = findChild<ShadedDelegate *>(QString(), Qt::FindDirectChildrenOnly);
-    if (!shade) {
-        shade = new ShadedDelegate(this);
-    }
-    shade->colour = m_readOnlyBackground;
+    m_shade->colour = m_readOnlyBackground;
     for (int i = 0; i < m_columns.size(); ++i) {
         const Column &c = m_columns.at(i);
         if (m_model) {
             setColumnWidth(i, c.width);
         }
-        setItemDelegateForColumn(i, !c.editable && m_readOnlyBackground.isValid() ? shade : nullptr);
+        setItemDelegateForColumn(i, !c.editable && m_readOnlyBackground.isValid() ? m_shade : nullptr);
     }
     viewport()->update();
 }

@@ -114,6 +114,8 @@ public:
     void setReadOnlyBackground(const QColor &colour);
 
 private:
+    class ShadedDelegate;
+
     void followTable();
     void currentLineChanged(const QModelIndex &current);
     void applyColumns();
@@ -122,6 +124,7 @@ private:
     TableModel *m_model = nullptr;
     QList<Column> m_columns;
     QColor m_readOnlyBackground;
+    ShadedDelegate *m_shade;
     bool m_following = false;
     int m_changing = 0; // the table is changing its rows
 };
