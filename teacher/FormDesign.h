@@ -4,8 +4,10 @@
 #include <QColor>
 #include <QFont>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QRect>
+#include <QScreen>
 #include <QString>
 #include <QWidget>
 
@@ -68,6 +70,19 @@ inline void raisePanel(QFrame *panel)
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Raised);
     panel->setLineWidth(1);
+}
+
+// Places the window in the middle of its screen (done on its first showing
+// only; later it reappears where it was left).
+inline void centre(QWidget *window)
+{
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        return;
+    }
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
 }
 
 } // namespace FormDesign

@@ -9,12 +9,10 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProxyStyle>
 #include <QPushButton>
-#include <QScreen>
 
 using namespace Qt::StringLiterals;
 
@@ -49,13 +47,6 @@ TForm7::TForm7(QWidget *parent)
     font.setPixelSize(11);
     setFont(font);
 
-    auto *stars = new StarStyle();
-    stars->setParent(this);
-    const auto passwordBox = [stars](QLineEdit *box) {
-        box->setStyle(stars);
-        box->setEchoMode(QLineEdit::Password);
-    };
-
     Panel1 = new QFrame(this);
     Panel1->setObjectName(u"Panel1"_s);
     FormDesign::raisePanel(Panel1);
@@ -67,7 +58,6 @@ TForm7::TForm7(QWidget *parent)
     FormDesign::apply(Label1, Unit7Layout::Label1);
     Edit1 = new QLineEdit(Panel1);
     FormDesign::apply(Edit1, Unit7Layout::Edit1);
-    passwordBox(Edit1);
     Button1 = new QPushButton(Panel1);
     FormDesign::apply(Button1, Unit7Layout::Button1);
     Button2 = new QPushButton(Panel1);
@@ -81,14 +71,20 @@ TForm7::TForm7(QWidget *parent)
     FormDesign::apply(Label2, Unit7Layout::Label2);
     Edit2 = new QLineEdit(Panel2);
     FormDesign::apply(Edit2, Unit7Layout::Edit2);
-    passwordBox(Edit2);
     Label3 = new QLabel(Panel2);
     FormDesign::apply(Label3, Unit7Layout::Label3);
     Edit3 = new QLineEdit(Panel2);
     FormDesign::apply(Edit3, Unit7Layout::Edit3);
-    passwordBox(Edit3);
     Button3 = new QPushButton(Panel2);
     FormDesign::apply(Button3, Unit7Layout::Button3);
+
+    // The style goes after the boxes, so that it outlives them.
+    auto *stars = new StarStyle();
+    stars->setParent(this);
+    for (QLineEdit *box : { Edit1, Edit2, Edit3 }) {
+        box->setStyle(stars);
+        box->setEchoMode(QLineEdit::Password);
+    }
 
     const auto guarded = [this](void (TForm7::*handler)()) {
         return [this, handler] { ErrorHandler::guarded([&] { (this->*handler)(); }); };
@@ -172,11 +168,7 @@ void TForm7::showEvent(QShowEvent *event)
         return;
     }
     m_placed = true;
-    if (const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    FormDesign::centre(this);
 }
 
 #include "moc_Unit7.cpp"

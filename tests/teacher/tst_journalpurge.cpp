@@ -1,5 +1,6 @@
 #include "AppError.h"
 #include "JournalDatabase.h"
+#include "JournalFixture.h"
 #include "JournalFilter.h"
 #include "JournalPurge.h"
 #include "Table.h"
@@ -13,21 +14,6 @@
 
 using namespace Qt::StringLiterals;
 
-using Keys = QList<qint64>;
-
-namespace {
-
-// Keys 1..7; row 6 has no points, row 5 is a test scored 0 per cent.
-const QString JournalRows = uR"(INSERT INTO jurnal (fio, gruppa, urok, ocenka, data) VALUES
-    ('Иванов', 'П-21', 'A', 0, '2024-03-01'),
-    ('Иванов', 'П-21', 'B', 80, '2024-03-01'),
-    ('Петров', 'П-21', 'A', 0, '2024-03-02'),
-    ('O''Brien', 'П-22', 'A', 0, '2024-03-02'),
-    ('O''Brien', 'П-22', 'C', 0, '2024-03-03'),
-    ('Петров', 'П-22', 'B', NULL, '2024-03-03'),
-    ('Сидоров', 'П-22', 'C', 95, '2024-03-04'))"_s;
-
-} // namespace
 
 class TestJournalPurge : public QObject {
     Q_OBJECT
@@ -66,7 +52,7 @@ void TestJournalPurge::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     const QString path = m_dir->filePath(u"db1.sqlite"_s);
-    const QString failure = createJournalDatabase(path, JournalRows);
+    const QString failure = createJournalDatabase(path, JournalFixtureRows);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     m_data = std::make_unique<TDataModule2>(path);
     m_questions.clear();
@@ -80,15 +66,7 @@ void TestJournalPurge::cleanup()
 
 Keys TestJournalPurge::storedKeys() const
 {
-    Keys keys;
-    QSqlQuery q(m_data->Tjurnal->database());
-    if (!q.exec(u"SELECT \"код\" FROM jurnal ORDER BY 1"_s)) {
-        return { -1 };
-    }
-    while (q.next()) {
-        keys.append(q.value(0).toLongLong());
-    }
-    return keys;
+    return storedJournalKeys(m_data->Tjurnal->database());
 }
 
 void TestJournalPurge::showOnly(const QString &name, const QString &group, bool filtered)
@@ -219,12 +197,12 @@ void TestJournalPurge::declinedLeavesEverything()
                                             : JournalPurge::allInView(jurnal, answer(false));
     QCOMPARE(removed, 0);
     QCOMPARE(m_questions.size(), 1);
-    QCOMPARE(storedKeys(), (Keys { 1, 2, 3, 4, 5, 6, 7 }));
+    QCOMPARE(storedKeys(), AllJournalKeys);
     QCOMPARE(jurnal.filter(), filterBefore);
     QVERIFY(jurnal.filtered());
     QCOMPARE(jurnal.rowCount(), 2);
     QCOMPARE(jurnal.currentRow(), 1);
-    QCOMPARE(jurnal.value(u"urok"_s).toString(), u"C"_s);
+    QCOMPARE(jurnal.value(u"urok"_s).toString(), u"Цепи"_s);
 }
 
 void TestJournalPurge::failureRemovesNothing_data()
@@ -238,7 +216,7 @@ void TestJournalPurge::failureRemovesNothing()
     Table &jurnal = *m_data->Tjurnal;
     // The database refuses to delete the last of the rows the purge takes.
     QSqlQuery q(jurnal.database());
-    QVERIFY(q.exec(u"CREATE TRIGGER keep BEFORE DELETE ON jurnal WHEN old.urok='C' "
+    QVERIFY(q.exec(u"CREATE TRIGGER keep BEFORE DELETE ON jurnal WHEN old.urok = 'Цепи' "
                    "BEGIN SELECT RAISE(ABORT, 'row is kept'); END"_s));
     showOnly(u"O'Brien"_s, QString(), true);
     const QString filterBefore = jurnal.filter();
@@ -249,7 +227,7 @@ void TestJournalPurge::failureRemovesNothing()
     } catch (const AppError &e) {
         QVERIFY2(e.message().contains(u"row is kept"_s), qPrintable(e.message()));
     }
-    QCOMPARE(storedKeys(), (Keys { 1, 2, 3, 4, 5, 6, 7 }));
+    QCOMPARE(storedKeys(), AllJournalKeys);
     QCOMPARE(jurnal.rowCount(), 2);
     QCOMPARE(jurnal.filter(), filterBefore);
     QVERIFY(jurnal.filtered());

@@ -1,5 +1,6 @@
 #include "DataControls.h"
 #include "JournalDatabase.h"
+#include "JournalFixture.h"
 #include "Messages.h"
 #include "Table.h"
 #include "Unit2.h"
@@ -28,23 +29,6 @@
 
 using namespace Qt::StringLiterals;
 
-using Keys = QList<qint64>;
-
-namespace {
-
-// Keys 1..7; row 6 has no points, row 5 is a test scored 0 per cent.
-const QString JournalRows = uR"(INSERT INTO jurnal (fio, gruppa, urok, ocenka, data) VALUES
-    ('Иванов', 'П-21', 'Закон Ома', 0, '2024-03-01'),
-    ('Иванов', 'П-21', 'Закон Ома', 80, '2024-03-01'),
-    ('Петров', 'П-21', 'Закон Ома', 0, '2024-03-02'),
-    ('O''Brien', 'П-22', 'Закон Ома', 0, '2024-03-02'),
-    ('O''Brien', 'П-22', 'Цепи', 0, '2024-03-03'),
-    ('Петров', 'П-22', 'Цепи', NULL, '2024-03-03'),
-    ('Сидоров', 'П-22', 'Цепи', 95, '2024-03-04'))"_s;
-
-const Keys AllKeys { 1, 2, 3, 4, 5, 6, 7 };
-
-} // namespace
 
 class TestJournalView : public QObject {
     Q_OBJECT
@@ -74,7 +58,7 @@ void TestJournalView::init()
     Messages::setInstance(&m_messages);
     m_dir = std::make_unique<QTemporaryDir>();
     const QString path = m_dir->filePath(u"db1.sqlite"_s);
-    const QString failure = createJournalDatabase(path, JournalRows);
+    const QString failure = createJournalDatabase(path, JournalFixtureRows);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     m_data = std::make_unique<TDataModule2>(path);
     m_form = std::make_unique<TForm4>();
@@ -101,15 +85,7 @@ Keys TestJournalView::keysInView() const
 
 Keys TestJournalView::storedKeys() const
 {
-    Keys keys;
-    QSqlQuery q(m_data->Tjurnal->database());
-    if (!q.exec(u"SELECT \"код\" FROM jurnal ORDER BY 1"_s)) {
-        return { -1 };
-    }
-    while (q.next()) {
-        keys.append(q.value(0).toLongLong());
-    }
-    return keys;
+    return storedJournalKeys(m_data->Tjurnal->database());
 }
 
 void TestJournalView::layout()
@@ -188,25 +164,25 @@ void TestJournalView::steps_data()
     QTest::addColumn<QStringList>("questions");
 
     QTest::addRow("filtering off: typing changes nothing")
-        << QStringList { u"name=Иванов"_s, u"group=П-21"_s } << AllKeys << AllKeys
+        << QStringList { u"name=Иванов"_s, u"group=П-21"_s } << AllJournalKeys << AllJournalKeys
         << u"fio='Иванов' and gruppa='П-21'"_s << QStringList {};
     QTest::addRow("ticking applies both boxes at once")
-        << QStringList { u"name=Петров"_s, u"group=П-22"_s, u"tick"_s } << Keys { 6 } << AllKeys
+        << QStringList { u"name=Петров"_s, u"group=П-22"_s, u"tick"_s } << Keys { 6 } << AllJournalKeys
         << u"fio='Петров' and gruppa='П-22'"_s << QStringList {};
-    QTest::addRow("ticked with empty boxes: every row") << QStringList { u"tick"_s } << AllKeys << AllKeys << QString()
+    QTest::addRow("ticked with empty boxes: every row") << QStringList { u"tick"_s } << AllJournalKeys << AllJournalKeys << QString()
                                                         << QStringList {};
     QTest::addRow("clearing a box widens the view")
-        << QStringList { u"tick"_s, u"name=Петров"_s, u"group=П-22"_s, u"name="_s } << Keys { 4, 5, 6, 7 } << AllKeys
+        << QStringList { u"tick"_s, u"name=Петров"_s, u"group=П-22"_s, u"name="_s } << Keys { 4, 5, 6, 7 } << AllJournalKeys
         << u"gruppa='П-22'"_s << QStringList {};
-    QTest::addRow("a quote in a name") << QStringList { u"tick"_s, u"name=O'Brien"_s } << Keys { 4, 5 } << AllKeys
+    QTest::addRow("a quote in a name") << QStringList { u"tick"_s, u"name=O'Brien"_s } << Keys { 4, 5 } << AllJournalKeys
                                        << u"fio='O''Brien'"_s << QStringList {};
     QTest::addRow("a quote cannot change the condition")
-        << QStringList { u"tick"_s, u"name=x' or fio<>'"_s } << Keys {} << AllKeys << u"fio='x'' or fio<>'''"_s
+        << QStringList { u"tick"_s, u"name=x' or fio<>'"_s } << Keys {} << AllJournalKeys << u"fio='x'' or fio<>'''"_s
         << QStringList {};
-    QTest::addRow("blanks are a name") << QStringList { u"tick"_s, u"name= "_s } << Keys {} << AllKeys
+    QTest::addRow("blanks are a name") << QStringList { u"tick"_s, u"name= "_s } << Keys {} << AllJournalKeys
                                        << u"fio=' '"_s << QStringList {};
     QTest::addRow("unticking shows every row again")
-        << QStringList { u"tick"_s, u"name=Иванов"_s, u"untick"_s } << AllKeys << AllKeys << u"fio='Иванов'"_s
+        << QStringList { u"tick"_s, u"name=Иванов"_s, u"untick"_s } << AllJournalKeys << AllJournalKeys << u"fio='Иванов'"_s
         << QStringList {};
 
     QTest::addRow("purge without points, not ticked: whole journal")
@@ -235,9 +211,9 @@ void TestJournalView::steps_data()
         << QStringList { u"Удалить 7 записей?"_s };
     QTest::addRow("purges declined")
         << QStringList { u"tick"_s, u"name=Петров"_s, u"no"_s, u"purge0"_s, u"no"_s, u"purgeAll"_s } << Keys { 3, 6 }
-        << AllKeys << u"fio='Петров'"_s << QStringList { u"Удалить 1 запись без оценок?"_s, u"Удалить 2 записи?"_s };
+        << AllJournalKeys << u"fio='Петров'"_s << QStringList { u"Удалить 1 запись без оценок?"_s, u"Удалить 2 записи?"_s };
     QTest::addRow("purges of an empty view ask nothing")
-        << QStringList { u"tick"_s, u"name=Никто"_s, u"purgeAll"_s, u"purge0"_s } << AllKeys << AllKeys
+        << QStringList { u"tick"_s, u"name=Никто"_s, u"purgeAll"_s, u"purge0"_s } << AllJournalKeys << AllJournalKeys
         << u"fio='Никто' and ocenka=0"_s << QStringList {};
 }
 
