@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,10 +33,34 @@ auto guardedSlot(Form *form, void (Form::*handler)())
     return [form, handler] { ErrorHandler::guarded([&] { (form->*handler)(); }); };
 }
 
-bool askUser(const QString &question)
-{
-    return Messages::instance().confirm(question);
-}
+// Asks before a purge. Once the teacher says yes, a purge of a large journal
+// takes a moment: the cursor shows the wait until the handler ends.
+class PurgeQuestion {
+public:
+    PurgeQuestion() = default;
+    Q_DISABLE_COPY_MOVE(PurgeQuestion)
+    ~PurgeQuestion()
+    {
+        if (m_waiting) {
+            QGuiApplication::restoreOverrideCursor();
+        }
+    }
+
+    JournalPurge::Confirm confirm()
+    {
+        return [this](const QString &question) {
+            const bool yes = Messages::instance().confirm(question);
+            if (yes && !m_waiting) {
+                QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+                m_waiting = true;
+            }
+            return yes;
+        };
+    }
+
+private:
+    bool m_waiting = false;
+};
 
 void setBackground(QWidget *widget, const QColor &colour)
 {
@@ -443,12 +468,14 @@ void TForm4::CheckBox1Click()
 
 void TForm4::Button20Click()
 {
-    JournalPurge::withoutPoints(journal(), CheckBox1->isChecked(), askUser);
+    PurgeQuestion question;
+    JournalPurge::withoutPoints(journal(), CheckBox1->isChecked(), question.confirm());
 }
 
 void TForm4::Button21Click()
 {
-    JournalPurge::allInView(journal(), askUser);
+    PurgeQuestion question;
+    JournalPurge::allInView(journal(), question.confirm());
 }
 
 void TForm4::Button2Click()
