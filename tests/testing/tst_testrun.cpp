@@ -1,4 +1,5 @@
 #include "AppError.h"
+#include "KeyFixtures.h"
 #include "TestRun.h"
 
 #include <QDir>
@@ -8,26 +9,6 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// A key of n lines cycling through the five letters, so that right answers differ between slots.
-QByteArray cyclingKey(int n)
-{
-    QByteArray key;
-    for (int i = 0; i < n; ++i) {
-        key += char('A' + i % 5);
-        key += "\r\n";
-    }
-    return key;
-}
-
-AnswerCode wrongFor(AnswerCode correct)
-{
-    return AnswerCode(correct % 5 + 1);
-}
-
-} // namespace
 
 class TestRunTest : public QObject {
     Q_OBJECT

@@ -1,4 +1,5 @@
 #include "CourseDatabase.h"
+#include "KeyFixtures.h"
 #include "Messages.h"
 #include "PageView.h"
 #include "Resources.h"
@@ -34,21 +35,6 @@ QString colours(const auto &buttons)
         out += c == QColor(Qt::red) ? u'r' : c == QColor(Qt::black) ? u'b' : u'-';
     }
     return out;
-}
-
-QByteArray cyclingKey(int n)
-{
-    QByteArray key;
-    for (int i = 0; i < n; ++i) {
-        key += char('A' + i % 5);
-        key += "\r\n";
-    }
-    return key;
-}
-
-AnswerCode wrongFor(AnswerCode correct)
-{
-    return AnswerCode(correct % 5 + 1);
 }
 
 struct Topic {
