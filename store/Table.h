@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -115,6 +116,11 @@ public:
     void refresh();
 
 Q_SIGNALS:
+    // Views are told before and after every change of the rows in view, so
+    // that item models can follow exactly.
+    void viewAboutToReset();
+    void rowAboutToBeInserted(int viewRow);
+    void rowAboutToBeRemoved(int viewRow);
     // The current row moved (or the view changed under it).
     void currentChanged();
     // A value of the current row changed (pending edit, post).
@@ -136,7 +142,12 @@ private:
     bool matchesFilter(quint32 storageRow) const;
     qint64 insertRow();
     void updateRow();
-    void afterRemove(int viewRow);
+    void removeFromView(int viewRow);
+    void resetView(const std::function<void()> &change);
+    QVariant storedValue(quint32 storageRow, int field) const;
+    QVariant converted(int field, const QVariant &value) const;
+    int requireField(const QString &name) const;
+    void checkFilterFields(const QList<FilterClause> &clauses) const;
 
     QString m_connectionName;
     QString m_tableName;
@@ -149,6 +160,7 @@ private:
     State m_state = State::Inactive;
     std::vector<QVariant> m_pending; // field values while editing/inserting
     std::vector<bool> m_assigned;
+    int m_beforeInsert = -1; // current row to return to when an insert is dropped
     QString m_filterText;
     QList<FilterClause> m_filterClauses;
     bool m_filtered = false;

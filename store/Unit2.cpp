@@ -1,1 +1,86 @@
-// placeholder
+#include "Unit2.h"
+
+#include "AppError.h"
+#include "CourseDatabase.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+
+using namespace Qt::StringLiterals;
+
+TDataModule2 *DataModule2 = nullptr;
+
+namespace {
+int g_connectionSerial = 0;
+}
+
+TDataModule2::TDataModule2(QObject *parent)
+    : TDataModule2(QDir::current().filePath(QString::fromLatin1(CourseDatabase::FileName)), parent)
+{
+}
+
+TDataModule2::TDataModule2(const QString &databasePath, QObject *parent)
+    : QObject(parent)
+    , m_connectionName(u"korvent-course-%1"_s.arg(++g_connectionSerial))
+{
+    setObjectName(u"DataModule2"_s);
+    const QString fullPath = QFileInfo(databasePath).absoluteFilePath();
+    try {
+        CourseDatabase::openConnection(fullPath, m_connectionName);
+        Turok = new Table(m_connectionName, u"urok"_s, this);
+        Turok->setObjectName(u"Turok"_s);
+        Tjurnal = new Table(m_connectionName, u"jurnal"_s, this);
+        Tjurnal->setObjectName(u"Tjurnal"_s);
+        Tjurnal->setDeclaredFields({
+            { u"код"_s, Table::FieldKind::AutoInc },
+            { u"urok"_s, Table::FieldKind::Text },
+            { u"data"_s, Table::FieldKind::Date },
+            { u"ocenka"_s, Table::FieldKind::Integer },
+            { u"fio"_s, Table::FieldKind::Text },
+            { u"gruppa"_s, Table::FieldKind::Text },
+        });
+        Tpas = new Table(m_connectionName, u"pas"_s, this);
+        Tpas->setObjectName(u"Tpas"_s);
+        DataModuleCreate();
+    } catch (const AppError &e) {
+        delete Turok;
+        delete Tjurnal;
+        delete Tpas;
+        Turok = Tjurnal = Tpas = nullptr;
+        QSqlDatabase::database(m_connectionName, false).close();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        throw StartupError(u"%1: %2"_s.arg(fullPath, e.message()));
+    }
+}
+
+TDataModule2::~TDataModule2()
+{
+    DataModuleDestroy();
+    delete Turok;
+    delete Tjurnal;
+    delete Tpas;
+    QSqlDatabase::database(m_connectionName, false).close();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void TDataModule2::DataModuleCreate()
+{
+    Turok->open();
+    Tjurnal->open();
+    Tpas->open();
+}
+
+void TDataModule2::DataModuleDestroy()
+{
+    // A row still being edited is dropped, as when a table closes.
+    if (Turok) {
+        Turok->close();
+    }
+    if (Tjurnal) {
+        Tjurnal->close();
+    }
+    if (Tpas) {
+        Tpas->close();
+    }
+}

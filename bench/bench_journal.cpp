@@ -1,0 +1,117 @@
+// Journal at scale: builds a course database with a large journal and times
+// what the teacher's journal tab does with it. Run on demand:
+//   build/bench/bench_journal [rows]
+#include "CourseDatabase.h"
+#include "Table.h"
+#include "TableModel.h"
+#include "Unit2.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+long peakResidentKb()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        }
+    }
+    return -1;
+}
+
+void report(const char *what, qint64 ms)
+{
+    std::printf("%-34s %8lld ms\n", what, static_cast<long long>(ms));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const qint64 rows = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1000000;
+    QTemporaryDir dir;
+    CourseDatabase::createCourse(dir.path(), u"bench"_s);
+    const QString path = dir.filePath(u"db1.sqlite"_s);
+
+    QElapsedTimer timer;
+    timer.start();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"fill"_s);
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery q(db);
+        q.exec(u"BEGIN"_s);
+        q.prepare(u"INSERT INTO jurnal (urok, data, ocenka, fio, gruppa) VALUES (?, ?, ?, ?, ?)"_s);
+        const QDate start(2026, 9, 1);
+        for (qint64 i = 0; i < rows; ++i) {
+            // Half of the rows belong to group 9А: the view the purge removes.
+            q.addBindValue(u"Тема урока номер %1: закон Ома для участка цепи"_s.arg(i % 40));
+            q.addBindValue(start.addDays(i % 120).toString(Qt::ISODate));
+            q.addBindValue(int(i % 7 == 0 ? (i % 101) : 0));
+            q.addBindValue(u"Ученик Фамилия Имя %1"_s.arg(i % 600));
+            q.addBindValue(i % 2 == 0 ? u"9А"_s : u"9Б %1"_s.arg(i % 11));
+            if (!q.exec()) {
+                std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+                return 1;
+            }
+        }
+        q.exec(u"COMMIT"_s);
+    }
+    QSqlDatabase::removeDatabase(u"fill"_s);
+    std::printf("journal of %lld rows built in %lld ms\n", static_cast<long long>(rows),
+        static_cast<long long>(timer.elapsed()));
+
+    TDataModule2 dm(path); // opens all three tables
+    Table journal(dm.Tjurnal->database().connectionName(), u"jurnal"_s);
+    TableModel model(&journal, { { u"fio"_s, u"ФИО"_s, true }, { u"ocenka"_s, u"Баллы"_s, false } });
+
+    timer.restart();
+    journal.open();
+    report("open", timer.elapsed());
+
+    timer.restart();
+    journal.setFilter(u"gruppa='9А'"_s);
+    journal.setFiltered(true);
+    report("filter on (500k rows in view)", timer.elapsed());
+    std::printf("  rows in view: %d\n", journal.rowCount());
+
+    timer.restart();
+    journal.setFiltered(false);
+    report("filter off", timer.elapsed());
+
+    timer.restart();
+    for (int i = 0; i < 1000; ++i) {
+        journal.next();
+    }
+    journal.last();
+    journal.first();
+    report("1000 moves, last, first", timer.elapsed());
+
+    journal.setFiltered(true);
+    timer.restart();
+    const qsizetype removed = journal.removeAllInView();
+    report("delete all rows in view", timer.elapsed());
+    std::printf("  rows removed: %lld\n", static_cast<long long>(removed));
+    journal.setFiltered(false);
+    std::printf("  rows left: %d\n", journal.rowCount());
+
+    std::printf("peak resident memory: %ld MB\n", peakResidentKb() / 1024);
+    return 0;
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "common/FormDesign.h"
+
+namespace circuitcalc {
+
+FormDesign form1Layout();
+
+} // namespace circuitcalc

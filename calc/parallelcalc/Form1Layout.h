@@ -1,0 +1,9 @@
+#pragma once
+
+#include "common/FormDesign.h"
+
+namespace parallelcalc {
+
+FormDesign form1Layout();
+
+} // namespace parallelcalc

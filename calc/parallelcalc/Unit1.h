@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+
+namespace parallelcalc {
+
+// The window of the calculator for two resistances in parallel.
+class TForm1 : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TForm1)
+
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+
+private:
+    void Button1Click();
+
+    QLineEdit *m_voltage = nullptr;
+    QLineEdit *m_r1 = nullptr;
+    QLineEdit *m_r2 = nullptr;
+    QLabel *m_result = nullptr;
+};
+
+} // namespace parallelcalc
