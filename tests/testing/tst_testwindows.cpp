@@ -56,8 +56,8 @@ private:
     std::unique_ptr<TForm13> m_test;
     std::unique_ptr<TForm5> m_result;
     RecordingMessages m_messages;
-    QString m_name = u"Иванов Иван"_s;
-    QString m_group = u"ТМ-21"_s;
+    QString m_name;
+    QString m_group;
 
     QSqlDatabase database() const { return DataModule2->Tjurnal->database(); }
 
@@ -157,6 +157,8 @@ private Q_SLOTS:
         m_result = std::make_unique<TForm5>();
         QCOMPARE(Form13, m_test.get());
         QCOMPARE(Form5, m_result.get());
+        m_name = u"Иванов Иван"_s;
+        m_group = u"ТМ-21"_s;
         m_result->setStudentIdentity([this] { return m_name; }, [this] { return m_group; });
         m_messages.clear();
         Messages::setInstance(&m_messages);
