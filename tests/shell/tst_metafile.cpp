@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -21,6 +23,7 @@ using Probes = QList<Probe>;
 const QColor White(Qt::white);
 const QColor Red(Qt::red);
 const QColor Blue(Qt::blue);
+const QColor Green(Qt::green);
 
 // Little-endian fields, laid out as Windows writes them.
 template <typename... T> QByteArray le(T... values)
@@ -73,12 +76,32 @@ QByteArray wmfEllipse(QRect r)
     return wmfShape(0x0418, r);
 }
 
+// STRETCHDIB of a 2 x 2 bitmap of one colour onto the target rectangle.
+QByteArray wmfBitmap(QRect target, const QColor &colour)
+{
+    const QByteArray pixel = le(quint8(colour.blue()), quint8(colour.green()), quint8(colour.red()));
+    const QByteArray row = pixel + pixel + QByteArray(2, '\0'); // rows are padded to four bytes
+    const QByteArray dib = le(quint32(40), qint32(2), qint32(2), quint16(1), quint16(24), quint32(0),
+                               quint32(2 * row.size()), qint32(0), qint32(0), quint32(0), quint32(0))
+        + row + row;
+    return wmfRecord(0x0F43,
+        le(quint32(0x00CC0020), quint16(0), qint16(2), qint16(2), qint16(0), qint16(0), qint16(target.height()),
+            qint16(target.width()), qint16(target.top()), qint16(target.left()))
+            + dib);
+}
+
 // A standard metafile; with a frame (logical units) it gets the placeable header in front.
 QByteArray wmf(const QByteArray &records, QRect frame = {}, quint16 unitsPerInch = 0)
 {
     const QByteArray body = records + wmfRecord(0x0000);
+    quint32 largest = 0; // in words, as the header tells it
+    for (qsizetype pos = 0; pos < body.size();) {
+        const quint32 words = qFromLittleEndian<quint32>(body.constData() + pos);
+        largest = std::max(largest, words);
+        pos += 2 * words;
+    }
     const QByteArray header = le(quint16(1), quint16(9), quint16(0x0300), quint32((18 + body.size()) / 2),
-        quint16(4), quint32(16), quint16(0));
+        quint16(4), largest, quint16(0));
     if (frame.isNull()) {
         return header + body;
     }
@@ -198,6 +221,14 @@ void TestMetafile::rendersTheFrameAtItsSize_data()
         << QSize(200, 100) << true << Probes { { { 5, 5 }, White }, { { 20, 20 }, Red }, { { 195, 95 }, White } };
 
     // No frame: the drawing's extent, 360 x 160 units, is the picture.
+    // libwmf's SVG scales bitmaps twice unless mended.
+    QTest::addRow("placeable WMF: bitmap")
+        << u"photo.wmf"_s
+        << wmf(wmfWindow({ 0, 0 }, { 400, 200 }) + wmfBitmap({ 100, 50, 200, 100 }, Green),
+               QRect(QPoint(0, 0), QPoint(400, 200)), 192)
+        << QSize(200, 100) << true
+        << Probes { { { 40, 20 }, White }, { { 60, 30 }, Green }, { { 140, 70 }, Green }, { { 160, 80 }, White } };
+
     QTest::addRow("standard WMF")
         << u"plain.wmf"_s
         << wmf(wmfWindow({ 0, 0 }, { 400, 200 }) + wmfBrush(Red, 0)
