@@ -152,6 +152,8 @@ void TestLessonCommands::select(const QString &title)
 
 void TestLessonCommands::clickSequences_data()
 {
+    // The narration's stored name differs in letter case from the file: the
+    // file on disk is what opens.
     // Steps: "topic:T" selects a topic, "N5", "N8", "nn3", "N7:file" chooses a
     // file in the dialog, "N7:" cancels it.
     QTest::addColumn<QStringList>("steps");
@@ -169,11 +171,11 @@ void TestLessonCommands::clickSequences_data()
     QTest::addRow("chosen melody plays") << QStringList { "N7:chosen.wav" } << true << "chosen.wav" << true << false << "";
     QTest::addRow("chosen melody off and on again") << QStringList { "topic:Silent", "N7:chosen.wav", "N5", "N5" } << true << "chosen.wav" << true << false << "";
     QTest::addRow("topic melody replaces the chosen one") << QStringList { "N7:chosen.wav", "N5", "topic:Music", "N5" } << true << "melody.wav" << true << false << "";
-    QTest::addRow("narration on") << QStringList { "topic:Music", "N8" } << false << "" << false << true << "Narration.WAV";
-    QTest::addRow("narration on and off") << QStringList { "topic:Music", "N8", "N8" } << false << "" << false << false << "Narration.WAV";
+    QTest::addRow("narration on") << QStringList { "topic:Music", "N8" } << false << "" << false << true << "narration.wav";
+    QTest::addRow("narration on and off") << QStringList { "topic:Music", "N8", "N8" } << false << "" << false << false << "narration.wav";
     QTest::addRow("narration where there is none") << QStringList { "topic:Silent", "N8" } << false << "" << false << false << "";
     QTest::addRow("video ends the narration") << QStringList { "topic:Music", "N8", "nn3" } << false << "" << false << false << "film.wav";
-    QTest::addRow("melody and narration together") << QStringList { "topic:Music", "N5", "N8" } << true << "melody.wav" << true << true << "Narration.WAV";
+    QTest::addRow("melody and narration together") << QStringList { "topic:Music", "N5", "N8" } << true << "melody.wav" << true << true << "narration.wav";
 }
 
 void TestLessonCommands::clickSequences()
@@ -306,6 +308,7 @@ void TestLessonCommands::pictureScaling()
     QCOMPARE(PictureBox::placement(QSize(10, 10), QSize(287, 182)), QRect(0, 0, 182, 182)); // enlarged
     QCOMPARE(PictureBox::placement(QSize(0, 0), QSize(287, 182)), QRect());
     TForm3 &picture = *m_picture;
+    picture.show();
     QCOMPARE(picture.Image1->size(), QSize(287, 182));
     QVERIFY(picture.windowFlags() & Qt::WindowStaysOnTopHint);
     QCOMPARE(picture.windowTitle(), u"Графическое изображение"_s);
