@@ -1,30 +1,18 @@
 #include "AviWriter.h"
 
 #include "AppError.h"
+#include "LittleEndian.h"
 
 #include <QBuffer>
-#include <QtEndian>
 
 using namespace Qt::StringLiterals;
+using LittleEndian::put16;
+using LittleEndian::put32;
 
 namespace {
 
 // The AVI file is a tree of RIFF chunks; sizes are little-endian and a
 // chunk's data is padded to an even length.
-void put32(QByteArray &out, quint32 v)
-{
-    char b[4];
-    qToLittleEndian(v, b);
-    out.append(b, 4);
-}
-
-void put16(QByteArray &out, quint16 v)
-{
-    char b[2];
-    qToLittleEndian(v, b);
-    out.append(b, 2);
-}
-
 QByteArray chunk(const char *fourcc, const QByteArray &data)
 {
     QByteArray out(fourcc, 4);

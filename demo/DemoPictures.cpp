@@ -55,125 +55,117 @@ void sourceOnTop(SchemePainter &s, qreal left, qreal right, qreal top)
     plusMinus(s, QPointF(centre - 38, top - 30), QPointF(centre + 38, top - 30));
 }
 
-QImage schemeSimple()
+// A diagram on a white sheet with its caption below.
+QImage scheme(const QString &text, const std::function<void(SchemePainter &)> &body)
 {
     QImage image = canvas(640, 460);
     QPainter p(&image);
     SchemePainter s(p);
-    const qreal l = 150, r = 490, t = 110, b = 330;
-    sourceOnTop(s, l, r, t);
-    s.text(QPointF((l + r) / 2, t + 44), u"Источник тока"_s, SchemePainter::font(19, false, true));
-    s.part(Part::Lamp, QPointF(r, t), QPointF(r, b), u"Лампа"_s);
-    s.part(Part::Key, QPointF(r, b), QPointF(l, b), u"Ключ"_s);
-    s.wire({QPointF(l, b), QPointF(l, t)});
-    s.currentArrow(QPointF(l, (t + b) / 2), 90, u"I"_s);
-    s.currentArrow(QPointF(r, b - 50), -90);
-    caption(p, image, u"Простейшая электрическая цепь"_s);
+    body(s);
+    caption(p, image, text);
     return image;
+}
+
+// Two parts side by side between the junctions j1 and j2 of the wire at
+// height y: one on the wire itself, one on a loop below it at height low.
+void parallelPair(SchemePainter &s, qreal j1, qreal j2, qreal y, qreal low, Part upper, const QString &upperLabel,
+    Part lower, const QString &lowerLabel)
+{
+    s.part(upper, QPointF(j1, y), QPointF(j2, y), upperLabel);
+    s.wire({QPointF(j1, y), QPointF(j1, low)});
+    s.part(lower, QPointF(j2, low), QPointF(j1, low), lowerLabel);
+    s.wire({QPointF(j2, low), QPointF(j2, y)});
+    s.junction(QPointF(j1, y));
+    s.junction(QPointF(j2, y));
+}
+
+QImage schemeSimple()
+{
+    return scheme(u"Простейшая электрическая цепь"_s, [](SchemePainter &s) {
+        const qreal l = 150, r = 490, t = 110, b = 330;
+        sourceOnTop(s, l, r, t);
+        s.text(QPointF((l + r) / 2, t + 44), u"Источник тока"_s, SchemePainter::font(19, false, true));
+        s.part(Part::Lamp, QPointF(r, t), QPointF(r, b), u"Лампа"_s);
+        s.part(Part::Key, QPointF(r, b), QPointF(l, b), u"Ключ"_s);
+        s.wire({QPointF(l, b), QPointF(l, t)});
+        s.currentArrow(QPointF(l, (t + b) / 2), 90, u"I"_s);
+        s.currentArrow(QPointF(r, b - 50), -90);
+    });
 }
 
 QImage schemeAmmeter()
 {
-    QImage image = canvas(640, 460);
-    QPainter p(&image);
-    SchemePainter s(p);
-    const qreal l = 150, r = 490, t = 110, b = 330;
-    sourceOnTop(s, l, r, t);
-    s.part(Part::Key, QPointF(l, b), QPointF(l, t), u"Ключ"_s);
-    s.part(Part::Lamp, QPointF(r, t), QPointF(r, b), u"Лампа"_s);
-    s.part(Part::Ammeter, QPointF(r, b), QPointF(l, b), u"Амперметр"_s);
-    s.currentArrow(QPointF(l + 60, b), 0, u"I"_s);
-    s.currentArrow(QPointF(r, b - 50), -90);
-    caption(p, image, u"Амперметр включают в цепь последовательно"_s);
-    return image;
+    return scheme(u"Амперметр включают в цепь последовательно"_s, [](SchemePainter &s) {
+        const qreal l = 150, r = 490, t = 110, b = 330;
+        sourceOnTop(s, l, r, t);
+        s.part(Part::Key, QPointF(l, b), QPointF(l, t), u"Ключ"_s);
+        s.part(Part::Lamp, QPointF(r, t), QPointF(r, b), u"Лампа"_s);
+        s.part(Part::Ammeter, QPointF(r, b), QPointF(l, b), u"Амперметр"_s);
+        s.currentArrow(QPointF(l + 60, b), 0, u"I"_s);
+        s.currentArrow(QPointF(r, b - 50), -90);
+    });
 }
 
 QImage schemeVoltmeter()
 {
-    QImage image = canvas(640, 460);
-    QPainter p(&image);
-    SchemePainter s(p);
-    const qreal l = 150, r = 490, t = 90, b = 250, low = 340, j1 = 250, j2 = 390;
-    sourceOnTop(s, l, r, t);
-    s.part(Part::Key, QPointF(l, b), QPointF(l, t), u"Ключ"_s);
-    s.wire({QPointF(r, t), QPointF(r, b), QPointF(j2, b)});
-    s.part(Part::Lamp, QPointF(j1, b), QPointF(j2, b), u"Лампа"_s);
-    s.wire({QPointF(j1, b), QPointF(l, b)});
-    s.wire({QPointF(j1, b), QPointF(j1, low)});
-    s.part(Part::Voltmeter, QPointF(j2, low), QPointF(j1, low), u"Вольтметр"_s);
-    s.wire({QPointF(j2, low), QPointF(j2, b)});
-    s.junction(QPointF(j1, b));
-    s.junction(QPointF(j2, b));
-    s.currentArrow(QPointF(r, (t + b) / 2), -90, u"I"_s);
-    caption(p, image, u"Вольтметр включают параллельно участку цепи"_s);
-    return image;
+    return scheme(u"Вольтметр включают параллельно участку цепи"_s, [](SchemePainter &s) {
+        const qreal l = 150, r = 490, t = 90, b = 250, low = 340, j1 = 250, j2 = 390;
+        sourceOnTop(s, l, r, t);
+        s.part(Part::Key, QPointF(l, b), QPointF(l, t), u"Ключ"_s);
+        s.wire({QPointF(r, t), QPointF(r, b), QPointF(j2, b)});
+        s.wire({QPointF(j1, b), QPointF(l, b)});
+        parallelPair(s, j1, j2, b, low, Part::Lamp, u"Лампа"_s, Part::Voltmeter, u"Вольтметр"_s);
+        s.currentArrow(QPointF(r, (t + b) / 2), -90, u"I"_s);
+    });
 }
 
 QImage schemeOhm()
 {
-    QImage image = canvas(640, 460);
-    QPainter p(&image);
-    SchemePainter s(p);
-    const qreal l = 140, r = 500, t = 80, b = 250, mid = 165, low = 340, j1 = 260, j2 = 380;
-    sourceOnTop(s, l, r, t);
-    s.part(Part::Ammeter, QPointF(r, t), QPointF(r, b), u"Амперметр"_s);
-    s.wire({QPointF(r, b), QPointF(j2, b)});
-    s.part(Part::Resistor, QPointF(j1, b), QPointF(j2, b), u"R"_s);
-    s.wire({QPointF(j1, b), QPointF(l, b)});
-    s.wire({QPointF(j1, b), QPointF(j1, low)});
-    s.part(Part::Voltmeter, QPointF(j2, low), QPointF(j1, low), u"Вольтметр"_s);
-    s.wire({QPointF(j2, low), QPointF(j2, b)});
-    s.junction(QPointF(j1, b));
-    s.junction(QPointF(j2, b));
-    s.part(Part::Key, QPointF(l, mid), QPointF(l, t), u"Ключ"_s);
-    s.part(Part::Rheostat, QPointF(l, b), QPointF(l, mid), u"Реостат"_s);
-    s.currentArrow(QPointF(r, t + 30), -90, u"I"_s);
-    caption(p, image, u"Цепь для изучения закона Ома"_s);
-    return image;
+    return scheme(u"Цепь для изучения закона Ома"_s, [](SchemePainter &s) {
+        const qreal l = 140, r = 500, t = 80, b = 250, mid = 165, low = 340, j1 = 260, j2 = 380;
+        sourceOnTop(s, l, r, t);
+        s.part(Part::Ammeter, QPointF(r, t), QPointF(r, b), u"Амперметр"_s);
+        s.wire({QPointF(r, b), QPointF(j2, b)});
+        s.wire({QPointF(j1, b), QPointF(l, b)});
+        parallelPair(s, j1, j2, b, low, Part::Resistor, u"R"_s, Part::Voltmeter, u"Вольтметр"_s);
+        s.part(Part::Key, QPointF(l, mid), QPointF(l, t), u"Ключ"_s);
+        s.part(Part::Rheostat, QPointF(l, b), QPointF(l, mid), u"Реостат"_s);
+        s.currentArrow(QPointF(r, t + 30), -90, u"I"_s);
+    });
 }
 
 QImage schemeSeries()
 {
-    QImage image = canvas(640, 460);
-    QPainter p(&image);
-    SchemePainter s(p);
-    const qreal l = 140, r = 500, t = 110, b = 320, c = 320;
-    sourceOnTop(s, l, r, t);
-    s.part(Part::Key, QPointF(l, b), QPointF(l, t), u"Ключ"_s);
-    s.part(Part::Ammeter, QPointF(r, t), QPointF(r, b));
-    s.part(Part::Resistor, QPointF(c, b), QPointF(r, b), u"R\u2082"_s);
-    s.part(Part::Resistor, QPointF(l, b), QPointF(c, b), u"R\u2081"_s);
-    s.currentArrow(QPointF(r, t + 40), -90, u"I"_s);
-    s.text(QPointF(c, b + 44), u"I = I\u2081 = I\u2082      U = U\u2081 + U\u2082      R = R\u2081 + R\u2082"_s,
-        SchemePainter::font(20, true), navy);
-    caption(p, image, u"Последовательное соединение проводников"_s);
-    return image;
+    return scheme(u"Последовательное соединение проводников"_s, [](SchemePainter &s) {
+        const qreal l = 140, r = 500, t = 110, b = 320, c = 320;
+        sourceOnTop(s, l, r, t);
+        s.part(Part::Key, QPointF(l, b), QPointF(l, t), u"Ключ"_s);
+        s.part(Part::Ammeter, QPointF(r, t), QPointF(r, b));
+        s.part(Part::Resistor, QPointF(c, b), QPointF(r, b), u"R\u2082"_s);
+        s.part(Part::Resistor, QPointF(l, b), QPointF(c, b), u"R\u2081"_s);
+        s.currentArrow(QPointF(r, t + 40), -90, u"I"_s);
+        s.text(QPointF(c, b + 44), u"I = I\u2081 = I\u2082      U = U\u2081 + U\u2082      R = R\u2081 + R\u2082"_s,
+            SchemePainter::font(20, true), navy);
+    });
 }
 
 QImage schemeParallel()
 {
-    QImage image = canvas(640, 460);
-    QPainter p(&image);
-    SchemePainter s(p);
-    const qreal l = 120, r = 520, t = 80, b = 220, low = 320, j1 = 220, j2 = 420;
-    sourceOnTop(s, l, r, t);
-    s.part(Part::Key, QPointF(l, b), QPointF(l, t), u"Ключ"_s);
-    s.part(Part::Ammeter, QPointF(r, t), QPointF(r, b));
-    s.wire({QPointF(r, b), QPointF(j2, b)});
-    s.part(Part::Resistor, QPointF(j1, b), QPointF(j2, b), u"R\u2081"_s);
-    s.wire({QPointF(j1, b), QPointF(l, b)});
-    s.wire({QPointF(j1, b), QPointF(j1, low)});
-    s.part(Part::Resistor, QPointF(j2, low), QPointF(j1, low), u"R\u2082"_s);
-    s.wire({QPointF(j2, low), QPointF(j2, b)});
-    s.junction(QPointF(j1, b));
-    s.junction(QPointF(j2, b));
-    s.currentArrow(QPointF(r, t + 35), -90, u"I"_s);
-    s.currentArrow(QPointF(j2 - 50, b), 0, u"I\u2081"_s);
-    s.currentArrow(QPointF(j2 - 50, low), 0, u"I\u2082"_s);
-    s.text(QPointF(320, low + 62), u"U = U\u2081 = U\u2082      I = I\u2081 + I\u2082      1/R = 1/R\u2081 + 1/R\u2082"_s,
-        SchemePainter::font(20, true), navy);
-    caption(p, image, u"Параллельное соединение проводников"_s);
-    return image;
+    return scheme(u"Параллельное соединение проводников"_s, [](SchemePainter &s) {
+        const qreal l = 120, r = 520, t = 80, b = 220, low = 320, j1 = 220, j2 = 420;
+        sourceOnTop(s, l, r, t);
+        s.part(Part::Key, QPointF(l, b), QPointF(l, t), u"Ключ"_s);
+        s.part(Part::Ammeter, QPointF(r, t), QPointF(r, b));
+        s.wire({QPointF(r, b), QPointF(j2, b)});
+        s.wire({QPointF(j1, b), QPointF(l, b)});
+        parallelPair(s, j1, j2, b, low, Part::Resistor, u"R\u2081"_s, Part::Resistor, u"R\u2082"_s);
+        s.currentArrow(QPointF(r, t + 35), -90, u"I"_s);
+        s.currentArrow(QPointF(j2 - 50, b), 0, u"I\u2081"_s);
+        s.currentArrow(QPointF(j2 - 50, low), 0, u"I\u2082"_s);
+        s.text(QPointF(320, low + 62),
+            u"U = U\u2081 = U\u2082      I = I\u2081 + I\u2082      1/R = 1/R\u2081 + 1/R\u2082"_s,
+            SchemePainter::font(20, true), navy);
+    });
 }
 
 QImage symbols()
@@ -290,17 +282,23 @@ QImage ohmTriangle()
     return image;
 }
 
-// A stretch of metal wire with its lattice of ions and the free electrons,
-// which drift to the left by `shift` pixels.
-void drawWire(QPainter &p, const QRectF &body, qreal shift, qreal scale)
+// A rounded copper rod, lit from above.
+void copperRod(QPainter &p, const QRectF &body, qreal corner, qreal outline)
 {
     QLinearGradient copper(body.topLeft(), body.bottomLeft());
     copper.setColorAt(0, QColor(250, 205, 160));
     copper.setColorAt(0.5, QColor(214, 140, 80));
     copper.setColorAt(1, QColor(150, 85, 40));
-    p.setPen(QPen(QColor(110, 60, 25), 2 * scale));
+    p.setPen(QPen(QColor(110, 60, 25), outline));
     p.setBrush(copper);
-    p.drawRoundedRect(body, body.height() / 2.5, body.height() / 2.5);
+    p.drawRoundedRect(body, corner, corner);
+}
+
+// A stretch of metal wire with its lattice of ions and the free electrons,
+// which drift to the left by `shift` pixels.
+void drawWire(QPainter &p, const QRectF &body, qreal shift, qreal scale)
+{
+    copperRod(p, body, body.height() / 2.5, 2 * scale);
 
     // Ions in three rows, electrons in the two lanes between them; the
     // sizes keep an electron clear of the ions whatever its place.
@@ -435,15 +433,7 @@ QImage wires()
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     SchemePainter s(p);
-    auto rod = [&p](const QRectF &r) {
-        QLinearGradient g(r.topLeft(), r.bottomLeft());
-        g.setColorAt(0, QColor(250, 205, 160));
-        g.setColorAt(0.5, QColor(214, 140, 80));
-        g.setColorAt(1, QColor(150, 85, 40));
-        p.setPen(QPen(QColor(110, 60, 25), 1.5));
-        p.setBrush(g);
-        p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-    };
+    auto rod = [&p](const QRectF &r) { copperRod(p, r, r.height() / 2, 1.5); };
     rod(QRectF(60, 80, 520, 8));
     s.text(QPointF(320, 50), u"длинный тонкий проводник — сопротивление больше"_s, SchemePainter::font(19), navy);
     rod(QRectF(60, 170, 240, 36));

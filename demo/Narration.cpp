@@ -1,34 +1,22 @@
 #include "Narration.h"
 
 #include "AppError.h"
+#include "LittleEndian.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QtEndian>
 
 #include <cmath>
 #include <numbers>
 
 using namespace Qt::StringLiterals;
+using LittleEndian::put16;
+using LittleEndian::put32;
 
 namespace {
-
-void put32(QByteArray &out, quint32 v)
-{
-    char b[4];
-    qToLittleEndian(v, b);
-    out.append(b, 4);
-}
-
-void put16(QByteArray &out, quint16 v)
-{
-    char b[2];
-    qToLittleEndian(v, b);
-    out.append(b, 2);
-}
 
 // A WAV file that starts with RIFF....WAVE and has a data chunk.
 bool looksLikeWav(const QString &path)
