@@ -41,7 +41,12 @@ Q_SIGNALS:
     // Playback reached the end by itself.
     void finished();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void waitUntilLoaded();
+
     QString m_fileName;
     QString m_openedFile;
     std::unique_ptr<QMediaPlayer> m_player;

@@ -1,0 +1,64 @@
+#include "Windows.h"
+
+#include "StudentIdentity.h"
+#include "Unit1.h"
+#include "Unit13.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit5.h"
+#include "Unit6.h"
+#include "Unit8.h"
+
+#include <QWidget>
+
+namespace {
+// Windows still to come in this build.
+QWidget *Form4 = nullptr;
+QWidget *Form7 = nullptr;
+} // namespace
+
+void Windows::create()
+{
+    Form6 = new TForm6();
+    Form1 = new TForm1();
+    Form13 = new TForm13();
+    Form4 = new QWidget();
+    try {
+        DataModule2 = new TDataModule2();
+    } catch (...) {
+        destroy();
+        throw;
+    }
+    Form3 = new TForm3();
+    Form5 = new TForm5();
+    Form7 = new QWidget();
+    Form8 = new TForm8();
+
+    Form6->setMainWindow(Form1);
+    Form5->setStudentIdentity(&StudentIdentity::name, &StudentIdentity::group);
+    Form1->bindTopics(DataModule2->Turok);
+    Form1->setWindows({ Form6, Form13, Form7, Form4, Form3 });
+}
+
+void Windows::destroy()
+{
+    delete Form8;
+    Form8 = nullptr;
+    delete Form7;
+    Form7 = nullptr;
+    delete Form5;
+    Form5 = nullptr;
+    delete Form3;
+    Form3 = nullptr;
+    delete Form4;
+    Form4 = nullptr;
+    delete Form13;
+    Form13 = nullptr;
+    delete Form1;
+    Form1 = nullptr;
+    delete Form6;
+    Form6 = nullptr;
+    // Last: the windows above may still hold the tables.
+    delete DataModule2;
+    DataModule2 = nullptr;
+}
