@@ -82,6 +82,19 @@ int main(int argc, char **argv)
     Table journal(dm.Tjurnal->database().connectionName(), u"jurnal"_s);
     TableModel model(&journal, { { u"fio"_s, u"ФИО"_s, true }, { u"ocenka"_s, u"Баллы"_s, false } });
 
+    {
+        // The floor: stepping through every row with the bare SQLite API.
+        QSqlQuery raw(dm.Tjurnal->database());
+        raw.setForwardOnly(true);
+        timer.restart();
+        raw.exec(u"SELECT rowid, * FROM jurnal"_s);
+        qint64 n = 0;
+        while (raw.next()) {
+            ++n;
+        }
+        report("bare scan through Qt Sql", timer.elapsed());
+    }
+
     timer.restart();
     journal.open();
     report("open", timer.elapsed());

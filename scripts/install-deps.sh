@@ -14,6 +14,7 @@ packages=(
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
     gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-alsa gstreamer1.0-pulseaudio
     fluid-soundfont-gm
+    espeak-ng gstreamer1.0-plugins-base-apps
     fonts-liberation fonts-liberation2 fonts-dejavu-core
     xvfb xauth
 )

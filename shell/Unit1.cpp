@@ -243,7 +243,8 @@ void TForm1::buildPanels()
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setFrameShadow(QFrame::Sunken);
         if (widths[i] > 0) {
-            panel->setFixedWidth(widths[i]);
+            // Designed widths, widened when the locale's date or time is longer.
+            panel->setMinimumWidth(widths[i]);
             bar->addWidget(panel);
         } else {
             bar->addWidget(panel, 1);

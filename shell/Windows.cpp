@@ -1,8 +1,11 @@
 #include "Windows.h"
 
+#include "StudentIdentity.h"
 #include "Unit1.h"
+#include "Unit13.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "Unit5.h"
 #include "Unit6.h"
 #include "Unit8.h"
 
@@ -10,9 +13,7 @@
 
 namespace {
 // Windows still to come in this build.
-QWidget *Form13 = nullptr;
 QWidget *Form4 = nullptr;
-QWidget *Form5 = nullptr;
 QWidget *Form7 = nullptr;
 } // namespace
 
@@ -20,7 +21,7 @@ void Windows::create()
 {
     Form6 = new TForm6();
     Form1 = new TForm1();
-    Form13 = new QWidget();
+    Form13 = new TForm13();
     Form4 = new QWidget();
     try {
         DataModule2 = new TDataModule2();
@@ -29,11 +30,12 @@ void Windows::create()
         throw;
     }
     Form3 = new TForm3();
-    Form5 = new QWidget();
+    Form5 = new TForm5();
     Form7 = new QWidget();
     Form8 = new TForm8();
 
     Form6->setMainWindow(Form1);
+    Form5->setStudentIdentity(&StudentIdentity::name, &StudentIdentity::group);
     Form1->bindTopics(DataModule2->Turok);
     Form1->setWindows({ Form6, Form13, Form7, Form4, Form3 });
 }

@@ -4,6 +4,7 @@
 //   Korvent --import-mdb FILE   import a Jet course database into the current directory
 #include "AppError.h"
 #include "CourseDatabase.h"
+#include "CourseStartup.h"
 #include "Fonts.h"
 #include "MdbImport.h"
 #include "PageView.h"
@@ -37,33 +38,18 @@ int applicationError(const QString &message)
     return 1;
 }
 
-void importWithProgress(const QString &mdb, const QString &target)
+// Imports with a progress display: large journals take a few seconds.
+void importWithProgress(const std::function<void(const CourseStartup::Progress &)> &import, const QString &name)
 {
-    QProgressDialog progress(u"Импорт базы данных курса \"%1\"…"_s.arg(QFileInfo(mdb).fileName()), QString(), 0, 0);
+    QProgressDialog progress(u"Импорт базы данных курса \"%1\"…"_s.arg(name), QString(), 0, 0);
     progress.setWindowTitle(u"Korvent"_s);
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(500);
-    MdbImport::importFile(mdb, target, [&](qint64 done, qint64 total) {
+    import([&](qint64 done, qint64 total) {
         progress.setMaximum(int(qMin<qint64>(total, INT_MAX)));
         progress.setValue(int(qMin<qint64>(done, INT_MAX)));
         QCoreApplication::processEvents();
     });
-}
-
-// A course copied from a Windows machine has db1.mdb (in any letter case)
-// and no database of ours yet: import it once.
-QString legacyDatabase(const QDir &course)
-{
-    const QStringList found = course.entryList({ u"db1.mdb"_s }, QDir::Files);
-    if (!found.isEmpty()) {
-        return course.filePath(found.constFirst());
-    }
-    for (const QString &name : course.entryList(QDir::Files)) {
-        if (name.compare(u"db1.mdb"_s, Qt::CaseInsensitive) == 0) {
-            return course.filePath(name);
-        }
-    }
-    return {};
 }
 
 int newCourse(const QString &dir)
@@ -99,7 +85,10 @@ int main(int argc, char **argv)
     const QString databasePath = QDir::current().filePath(QString::fromLatin1(CourseDatabase::FileName));
     if (args.size() == 3 && args.at(1) == u"--import-mdb"_s) {
         try {
-            importWithProgress(args.at(2), databasePath);
+            const QString mdb = args.at(2);
+            importWithProgress(
+                [&](const CourseStartup::Progress &progress) { MdbImport::importFile(mdb, databasePath, progress); },
+                QFileInfo(mdb).fileName());
         } catch (const AppError &e) {
             return applicationError(e.message());
         }
@@ -110,15 +99,14 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    if (!QFileInfo::exists(databasePath)) {
-        const QString mdb = legacyDatabase(QDir::current());
-        if (!mdb.isEmpty()) {
-            try {
-                importWithProgress(mdb, databasePath);
-            } catch (const AppError &e) {
-                return applicationError(e.message());
-            }
-        }
+    try {
+        importWithProgress(
+            [](const CourseStartup::Progress &progress) {
+                CourseStartup::importLegacyIfNeeded(QDir::current(), progress);
+            },
+            u"db1.mdb"_s);
+    } catch (const AppError &e) {
+        return applicationError(e.message());
     }
 
     Windows windows;

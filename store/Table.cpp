@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -87,7 +88,7 @@ struct StringViewEqual {
 
 struct BytesHash {
     using is_transparent = void;
-    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
+    size_t operator()(std::string_view s) const noexcept { return qHashBits(s.data(), s.size()); }
 };
 
 struct BytesEqual {
@@ -183,6 +184,7 @@ public:
             c.lastBytes.clear();
             c.lastId = 0;
         }
+        lastDay = NullDay;
     }
 
     void reserve(size_t n)
@@ -244,16 +246,31 @@ public:
         }
     }
 
-    static qint32 dayFrom(sqlite3_stmt *stmt, int col)
+    // Stored as ISO dates ("2026-12-15"); a time of day after the date is
+    // ignored. Journals repeat the same day over many rows, hence the cache.
+    char lastDate[10] = {};
+    qint32 lastDay = NullDay;
+
+    qint32 dayFrom(sqlite3_stmt *stmt, int col)
     {
         if (sqlite3_column_type(stmt, col) == SQLITE_INTEGER) {
             return qint32(sqlite3_column_int64(stmt, col));
         }
         const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, col));
         const int bytes = sqlite3_column_bytes(stmt, col);
-        // Stored as ISO dates; a time of day after the date is ignored.
-        const QDate date = QDate::fromString(QString::fromLatin1(text, qMin(bytes, 10)), Qt::ISODate);
-        return date.isValid() ? qint32(date.toJulianDay()) : NullDay;
+        if (bytes < 10) {
+            return NullDay;
+        }
+        if (lastDay != NullDay && std::memcmp(text, lastDate, 10) == 0) {
+            return lastDay;
+        }
+        const QDate date = QDate::fromString(QLatin1StringView(text, 10), Qt::ISODate);
+        if (!date.isValid()) {
+            return NullDay;
+        }
+        std::memcpy(lastDate, text, 10);
+        lastDay = qint32(date.toJulianDay());
+        return lastDay;
     }
 
     QVariant value(size_t row, size_t field) const

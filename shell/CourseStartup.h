@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDir>
+#include <QString>
+
+#include <functional>
+
+// What happens to a course directory before any window shows.
+namespace CourseStartup {
+
+using Progress = std::function<void(qint64 done, qint64 total)>;
+
+// The Jet database of a course copied from a Windows machine ("db1.mdb" in
+// any letter case); empty when there is none.
+QString legacyDatabase(const QDir &course);
+
+// Imports the Jet database once, when the course has one and no database of
+// ours yet. Returns whether it imported. Throws AppError naming the file and
+// the cause; nothing half-imported is left behind.
+bool importLegacyIfNeeded(const QDir &course, const Progress &progress = {});
+
+} // namespace CourseStartup
