@@ -141,6 +141,18 @@ void TestTeacherScenario::addsATopicThatStudentsSee()
         QCOMPARE(program.picture->Image1->picture().size(), QSize(120, 60));
         QCOMPARE(program.data->Tjurnal->rowCount(), 1);
 
+        // A draft topic added and deleted again: the tree falls back on the
+        // lesson, and topic selection shows it.
+        editor.Edit3->setText(u"Черновик"_s);
+        editor.Button10->click();
+        main.TreeView1->setCurrentItem(findNode(main.TreeView1, u"Черновик"_s));
+        QCOMPARE(QFileInfo(main.WebBrowser1->path()).fileName(), u"zas.mht"_s);
+        editor.Button1->click();
+        QCOMPARE(main.TreeView1->currentItem(), node);
+        QCOMPARE(QFileInfo(main.WebBrowser1->path()).fileName(), u"урок.htm"_s);
+        QCOMPARE(program.data->Turok->value(u"urok"_s).toString(), u"Закон Ома"_s);
+        QCOMPARE(program.data->Tjurnal->rowCount(), 2);
+
         main.close();
         QVERIFY2(messages.errors.isEmpty(), qPrintable(messages.errors.join(u'\n')));
     }
