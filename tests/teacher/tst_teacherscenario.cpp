@@ -1,6 +1,6 @@
-// A teacher's first session with a new course, end to end through the
+// A teacher's sessions with the demonstration course, end to end through the
 // program's own windows.
-#include "CourseDatabase.h"
+#include "DataControls.h"
 #include "FileDialogs.h"
 #include "Messages.h"
 #include "PageView.h"
@@ -14,15 +14,23 @@
 #include "Unit7.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QImage>
+#include <QFileDialog>
+#include <QImageReader>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <memory>
@@ -31,7 +39,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString Password = u"Учитель 2024"_s;
+const QString Password = u"Учитель-8А"_s;
 
 // The windows as the program entry creates and joins them.
 struct Program {
@@ -62,6 +70,19 @@ struct Program {
         Form1 = nullptr;
         DataModule2 = nullptr;
     }
+
+    // The password window from the menu, then the editor.
+    void signInAsTeacher()
+    {
+        main->N4->trigger();
+        QVERIFY(password->isVisible());
+        password->Edit1->setText(Password);
+        password->Button1->click();
+        QVERIFY(main->N1->isVisible());
+        QVERIFY(!password->isVisible());
+        main->N1->trigger();
+        QVERIFY(editor->isVisible());
+    }
 };
 
 QTreeWidgetItem *findNode(QTreeWidget *tree, const QString &text)
@@ -76,70 +97,92 @@ class TestTeacherScenario : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void init();
+    void cleanup();
     void addsATopicThatStudentsSee();
+    void printsOneStudentsJournal();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_oldDir;
+    RecordingMessages m_messages;
 };
+
+void TestTeacherScenario::init()
+{
+#ifndef MAKE_DEMO_COURSE
+    QSKIP("the demonstration course tool is not part of this build");
+#else
+    m_messages.clear();
+    Messages::setInstance(&m_messages);
+    m_oldDir = QDir::currentPath();
+    m_dir = std::make_unique<QTemporaryDir>();
+    const QString course = m_dir->filePath(u"course"_s);
+    QProcess tool;
+    tool.start(QStringLiteral(MAKE_DEMO_COURSE), { course, u"--password-file"_s, u"-"_s });
+    QVERIFY(tool.waitForStarted());
+    tool.write(Password.toUtf8() + '\n');
+    tool.closeWriteChannel();
+    QVERIFY(tool.waitForFinished(120000));
+    QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
+    QDir::setCurrent(course);
+#endif
+}
+
+void TestTeacherScenario::cleanup()
+{
+    FileDialogs::setChooser({});
+    if (!m_oldDir.isEmpty()) {
+        QDir::setCurrent(m_oldDir);
+    }
+    m_dir.reset();
+    Messages::setInstance(nullptr);
+}
 
 void TestTeacherScenario::addsATopicThatStudentsSee()
 {
-    RecordingMessages messages;
-    Messages::setInstance(&messages);
-    const QString oldDir = QDir::currentPath();
-    QTemporaryDir dir;
-    CourseDatabase::createCourse(dir.path(), Password);
-    QVERIFY(QDir(dir.path()).mkpath(u"Уроки/Закон Ома"_s));
-    {
-        QFile page(dir.filePath(u"Уроки/Закон Ома/урок.htm"_s));
-        QVERIFY(page.open(QIODevice::WriteOnly));
-        page.write("<html><body><h1>I = U / R</h1></body></html>");
-    }
-    QImage scheme(120, 60, QImage::Format_RGB32);
-    scheme.fill(Qt::darkGreen);
-    QVERIFY(scheme.save(dir.filePath(u"Уроки/Закон Ома/схема.jpg"_s), "JPG"));
-    QDir::setCurrent(dir.path());
     const QString course = QDir::currentPath();
-
+    const QString title = u"Закон Ома: задачи"_s;
     {
         Program program;
         TForm1 &main = *program.main;
         QVERIFY(!main.N1->isVisible());
+        program.signInAsTeacher();
 
-        // The teacher opens the password window from the menu and signs in.
-        main.N4->trigger();
-        QVERIFY(program.password->isVisible());
-        program.password->Edit1->setText(Password);
-        program.password->Button1->click();
-        QVERIFY(main.N1->isVisible());
-        QVERIFY(!program.password->isVisible());
-
-        main.N1->trigger();
+        // A subtopic of "Закон Ома" with a page and a scheme of the course.
         TForm4 &editor = *program.editor;
-        QVERIFY(editor.isVisible());
         editor.PageControl1->setCurrentWidget(editor.TabSheet1);
-        editor.Edit3->setText(u"Закон Ома"_s);
-        editor.Button10->click();
-
+        main.TreeView1->setCurrentItem(findNode(main.TreeView1, u"Закон Ома"_s));
+        editor.Edit3->setText(title);
+        editor.Button11->click();
         FileDialogs::setChooser([&](const FileDialogs::Request &request) -> QString {
-            const QString name = request.previewPictures ? u"схема.jpg"_s : u"урок.htm"_s;
-            return course + u"/Уроки/Закон Ома/"_s + name;
+            QString chosen = course;
+            chosen += request.previewPictures ? u"/schemes/vah.jpg"_s : u"/lessons/vah.htm"_s;
+            return chosen;
         });
         editor.Button13->click();
         editor.Button14->click();
         FileDialogs::setChooser({});
-        QVERIFY2(messages.errors.isEmpty(), qPrintable(messages.errors.join(u'\n')));
+        QVERIFY2(m_messages.errors.isEmpty(), qPrintable(m_messages.errors.join(u'\n')));
         editor.close();
 
-        // A student selects the new topic: the page shows, the picture opens.
-        program.signIn->Edit1->setText(u"Иванов"_s);
-        QTreeWidgetItem *node = findNode(main.TreeView1, u"Закон Ома"_s);
+        // A student selects the new topic: the page shows, the scheme opens.
+        program.signIn->Edit1->setText(u"Петров Олег"_s);
+        program.signIn->Edit2->setText(u"8Б"_s);
+        QTreeWidgetItem *node = findNode(main.TreeView1, title);
         QVERIFY(node);
+        QCOMPARE(node->parent()->text(0), u"Закон Ома"_s);
         main.TreeView1->setCurrentItem(node);
         QCOMPARE(QFileInfo(main.WebBrowser1->path()).canonicalFilePath(),
-            QFileInfo(u"Уроки/Закон Ома/урок.htm"_s).canonicalFilePath());
+            QFileInfo(u"lessons/vah.htm"_s).canonicalFilePath());
         QVERIFY(main.nn2->isEnabled());
         main.nn2->trigger();
         QVERIFY(program.picture->isVisible());
-        QCOMPARE(program.picture->Image1->picture().size(), QSize(120, 60));
-        QCOMPARE(program.data->Tjurnal->rowCount(), 1);
+        QCOMPARE(program.picture->Image1->picture().size(), QImageReader(u"schemes/vah.jpg"_s).size());
+        Table &journal = *program.data->Tjurnal;
+        journal.last();
+        QCOMPARE(journal.value(u"fio"_s).toString(), u"Петров Олег"_s);
+        QCOMPARE(journal.value(u"urok"_s).toString(), title);
 
         // A draft topic added and deleted again: the tree falls back on the
         // lesson, and topic selection shows it.
@@ -148,30 +191,83 @@ void TestTeacherScenario::addsATopicThatStudentsSee()
         main.TreeView1->setCurrentItem(findNode(main.TreeView1, u"Черновик"_s));
         QCOMPARE(QFileInfo(main.WebBrowser1->path()).fileName(), u"zas.mht"_s);
         editor.Button1->click();
+        QVERIFY(!findNode(main.TreeView1, u"Черновик"_s));
         QCOMPARE(main.TreeView1->currentItem(), node);
-        QCOMPARE(QFileInfo(main.WebBrowser1->path()).fileName(), u"урок.htm"_s);
-        QCOMPARE(program.data->Turok->value(u"urok"_s).toString(), u"Закон Ома"_s);
-        QCOMPARE(program.data->Tjurnal->rowCount(), 2);
+        QCOMPARE(QFileInfo(main.WebBrowser1->path()).fileName(), u"vah.htm"_s);
+        QCOMPARE(program.data->Turok->value(u"urok"_s).toString(), title);
 
         main.close();
-        QVERIFY2(messages.errors.isEmpty(), qPrintable(messages.errors.join(u'\n')));
+        QVERIFY2(m_messages.errors.isEmpty(), qPrintable(m_messages.errors.join(u'\n')));
     }
 
     // After a restart the tree file holds the topic, and it still works.
     QFile tree(u"log.log"_s);
     QVERIFY(tree.open(QIODevice::ReadOnly));
     QStringDecoder cp1251("windows-1251");
-    QCOMPARE(QString(cp1251(tree.readAll())), u"Закон Ома\r\n"_s);
+    const QString lines = cp1251(tree.readAll());
+    QVERIFY2(lines.contains(u"\r\n\tПараллельное соединение\r\n\t"_s + title + u"\r\nРабота и мощность тока\r\n"_s),
+        qPrintable(lines));
+    QVERIFY(!lines.contains(u"Черновик"_s));
     {
         Program program;
-        QTreeWidgetItem *node = findNode(program.main->TreeView1, u"Закон Ома"_s);
+        QTreeWidgetItem *node = findNode(program.main->TreeView1, title);
         QVERIFY(node);
         program.main->TreeView1->setCurrentItem(node);
-        QCOMPARE(QFileInfo(program.main->WebBrowser1->path()).fileName(), u"урок.htm"_s);
-        QCOMPARE(program.data->Turok->value(u"jpg"_s).toString(), u"Уроки\\Закон Ома\\схема.jpg"_s);
+        QCOMPARE(QFileInfo(program.main->WebBrowser1->path()).fileName(), u"vah.htm"_s);
+        QCOMPARE(program.data->Turok->value(u"jpg"_s).toString(), u"schemes\\vah.jpg"_s);
     }
-    QDir::setCurrent(oldDir);
-    Messages::setInstance(nullptr);
+}
+
+void TestTeacherScenario::printsOneStudentsJournal()
+{
+    const QString gs = QStandardPaths::findExecutable(u"gs"_s);
+    if (gs.isEmpty()) {
+        QSKIP("Ghostscript (gs) is needed to read the text of the saved PDF back");
+    }
+    const QString pdf = m_dir->filePath(u"jurnal.pdf"_s);
+    Program program;
+    program.signInAsTeacher();
+    TForm4 &editor = *program.editor;
+    QCOMPARE(editor.PageControl1->currentWidget(), editor.TabSheet6);
+    QCOMPARE(editor.DBGrid4->model()->rowCount(), 10);
+    editor.CheckBox1->click();
+    editor.Edit1->setText(u"Смирнова Анна Олеговна"_s);
+    QCOMPARE(editor.DBGrid4->model()->rowCount(), 4);
+
+    // Preview, save as PDF, close the preview.
+    QTimer fileDialogs;
+    connect(&fileDialogs, &QTimer::timeout, this, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<QFileDialog *>(top); dialog && dialog->isVisible()) {
+                dialog->selectFile(pdf);
+                static_cast<QDialog *>(dialog)->accept();
+            }
+        }
+    });
+    fileDialogs.start(10);
+    QTimer::singleShot(0, this, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<QPrintPreviewDialog *>(top); dialog && dialog->isVisible()) {
+                dialog->findChild<QAction *>(u"SavePdfAction"_s)->trigger();
+                dialog->reject();
+            }
+        }
+    });
+    editor.Button2->click();
+    fileDialogs.stop();
+    QVERIFY2(m_messages.errors.isEmpty(), qPrintable(m_messages.errors.join(u'\n')));
+    QVERIFY(QFileInfo::exists(pdf));
+
+    // The text layer gives dates back reliably (the names are drawn in
+    // Cyrillic glyphs): one per printed row, her four and no other.
+    QProcess text;
+    text.start(gs, { u"-q"_s, u"-dNOPAUSE"_s, u"-dBATCH"_s, u"-sDEVICE=txtwrite"_s, u"-sOutputFile=-"_s, pdf });
+    QVERIFY(text.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    QCOMPARE(printed.count(QRegularExpression(u"\\b\\d{1,2}\\s+[A-Z][a-z]{2}\\s+\\d{4}\\b"_s)), 4);
+    // Her points: the test scored 92 and three visits with 0.
+    QVERIFY2(printed.contains(QRegularExpression(u"\\b92\\b"_s)), qPrintable(printed));
+    QVERIFY2(!printed.contains(QRegularExpression(u"\\b68\\b"_s)), qPrintable(printed));
 }
 
 QTEST_MAIN(TestTeacherScenario)
