@@ -1,28 +1,22 @@
 #include "DataControls.h"
 #include "JournalDatabase.h"
 #include "JournalFixture.h"
+#include "PrintedReport.h"
 #include "Messages.h"
 #include "Table.h"
 #include "Unit2.h"
 #include "Unit4.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QDate>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPrintPreviewDialog>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -253,7 +247,7 @@ void TestJournalView::steps()
 
 void TestJournalView::printsTheRowsInView()
 {
-    const QString gs = QStandardPaths::findExecutable(u"gs"_s);
+    const QString gs = ghostscript();
     if (gs.isEmpty()) {
         QSKIP("Ghostscript (gs) is needed to read the text of the saved PDF back");
     }
@@ -262,40 +256,10 @@ void TestJournalView::printsTheRowsInView()
     w.CheckBox1->click();
     w.Edit1->setText(u"O'Brien"_s);
     const QString pdf = m_dir->filePath(u"jurnal.pdf"_s);
-
-    // The teacher saves the preview as a PDF file and closes the preview.
-    bool saved = false;
-    QTimer fileDialogs;
-    connect(&fileDialogs, &QTimer::timeout, this, [&] {
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            if (auto *dialog = qobject_cast<QFileDialog *>(top); dialog && dialog->isVisible()) {
-                dialog->selectFile(pdf);
-                static_cast<QDialog *>(dialog)->accept();
-                saved = true;
-            }
-        }
-    });
-    fileDialogs.start(10);
-    bool previewed = false;
-    QTimer::singleShot(0, this, [&] {
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            if (auto *dialog = qobject_cast<QPrintPreviewDialog *>(top); dialog && dialog->isVisible()) {
-                previewed = true;
-                dialog->findChild<QAction *>(u"SavePdfAction"_s)->trigger();
-                dialog->reject();
-            }
-        }
-    });
-    w.Button2->click();
-    fileDialogs.stop();
-    QVERIFY(previewed);
-    QVERIFY(saved);
+    QVERIFY(saveReportAsPdf(w.Button2, pdf));
     QVERIFY2(m_messages.errors.isEmpty(), qPrintable(m_messages.errors.join(u'\n')));
 
-    QProcess text;
-    text.start(gs, { u"-q"_s, u"-dNOPAUSE"_s, u"-dBATCH"_s, u"-sDEVICE=txtwrite"_s, u"-sOutputFile=-"_s, pdf });
-    QVERIFY(text.waitForFinished(60000));
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    const QString printed = pdfText(gs, pdf);
     // The text layer gives Latin letters and digits back reliably: the two
     // rows of the student, told apart by their dates, and no other row.
     QCOMPARE(printed.count(u"O'Brien"_s), 2);

@@ -4,6 +4,7 @@
 #include "FileDialogs.h"
 #include "Messages.h"
 #include "PageView.h"
+#include "PrintedReport.h"
 #include "Resources.h"
 #include "Table.h"
 #include "Unit1.h"
@@ -14,23 +15,18 @@
 #include "Unit7.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QImageReader>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include <memory>
@@ -220,7 +216,7 @@ void TestTeacherScenario::addsATopicThatStudentsSee()
 
 void TestTeacherScenario::printsOneStudentsJournal()
 {
-    const QString gs = QStandardPaths::findExecutable(u"gs"_s);
+    const QString gs = ghostscript();
     if (gs.isEmpty()) {
         QSKIP("Ghostscript (gs) is needed to read the text of the saved PDF back");
     }
@@ -234,36 +230,12 @@ void TestTeacherScenario::printsOneStudentsJournal()
     editor.Edit1->setText(u"Смирнова Анна Олеговна"_s);
     QCOMPARE(editor.DBGrid4->model()->rowCount(), 4);
 
-    // Preview, save as PDF, close the preview.
-    QTimer fileDialogs;
-    connect(&fileDialogs, &QTimer::timeout, this, [&] {
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            if (auto *dialog = qobject_cast<QFileDialog *>(top); dialog && dialog->isVisible()) {
-                dialog->selectFile(pdf);
-                static_cast<QDialog *>(dialog)->accept();
-            }
-        }
-    });
-    fileDialogs.start(10);
-    QTimer::singleShot(0, this, [&] {
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            if (auto *dialog = qobject_cast<QPrintPreviewDialog *>(top); dialog && dialog->isVisible()) {
-                dialog->findChild<QAction *>(u"SavePdfAction"_s)->trigger();
-                dialog->reject();
-            }
-        }
-    });
-    editor.Button2->click();
-    fileDialogs.stop();
+    QVERIFY(saveReportAsPdf(editor.Button2, pdf));
     QVERIFY2(m_messages.errors.isEmpty(), qPrintable(m_messages.errors.join(u'\n')));
-    QVERIFY(QFileInfo::exists(pdf));
 
     // The text layer gives dates back reliably (the names are drawn in
     // Cyrillic glyphs): one per printed row, her four and no other.
-    QProcess text;
-    text.start(gs, { u"-q"_s, u"-dNOPAUSE"_s, u"-dBATCH"_s, u"-sDEVICE=txtwrite"_s, u"-sOutputFile=-"_s, pdf });
-    QVERIFY(text.waitForFinished(60000));
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    const QString printed = pdfText(gs, pdf);
     QCOMPARE(printed.count(QRegularExpression(u"\\b\\d{1,2}\\s+[A-Z][a-z]{2}\\s+\\d{4}\\b"_s)), 4);
     // Her points: the test scored 92 and three visits with 0.
     QVERIFY2(printed.contains(QRegularExpression(u"\\b92\\b"_s)), qPrintable(printed));
