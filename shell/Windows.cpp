@@ -5,24 +5,20 @@
 #include "Unit13.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "Unit4.h"
 #include "Unit5.h"
 #include "Unit6.h"
+#include "Unit7.h"
 #include "Unit8.h"
 
 #include <QWidget>
-
-namespace {
-// Windows still to come in this build.
-QWidget *Form4 = nullptr;
-QWidget *Form7 = nullptr;
-} // namespace
 
 void Windows::create()
 {
     Form6 = new TForm6();
     Form1 = new TForm1();
     Form13 = new TForm13();
-    Form4 = new QWidget();
+    Form4 = new TForm4();
     try {
         DataModule2 = new TDataModule2();
     } catch (...) {
@@ -31,13 +27,17 @@ void Windows::create()
     }
     Form3 = new TForm3();
     Form5 = new TForm5();
-    Form7 = new QWidget();
+    Form7 = new TForm7();
     Form8 = new TForm8();
 
     Form6->setMainWindow(Form1);
     Form5->setStudentIdentity(&StudentIdentity::name, &StudentIdentity::group);
     Form1->bindTopics(DataModule2->Turok);
     Form1->setWindows({ Form6, Form13, Form7, Form4, Form3 });
+    Form7->setPasswordTable(DataModule2->Tpas);
+    Form7->setEditCommand(Form1->N1);
+    Form4->setTopicTree(Form1->TreeView1, [] { Form1->markTreeChanged(); }, Form1->ImageList2.value(0));
+    Form4->bindTables(DataModule2->Turok, DataModule2->Tjurnal);
 }
 
 void Windows::destroy()
