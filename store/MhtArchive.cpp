@@ -219,9 +219,14 @@ QUrl toUrl(QString text)
 // letter case; the fragment never counts.
 QString locationKey(const QUrl &url)
 {
-    const QUrl clean = url.adjusted(QUrl::RemoveFragment | QUrl::NormalizePathSegments);
-    QString key = clean.toString(QUrl::FullyDecoded);
+    const QUrl clean = url.adjusted(QUrl::NormalizePathSegments);
     const QString scheme = clean.scheme();
+    QString key = scheme + u"://"_s + clean.host(QUrl::FullyDecoded);
+    if (clean.port() >= 0)
+        key += u':' + QString::number(clean.port());
+    key += clean.path(QUrl::FullyDecoded);
+    if (clean.hasQuery())
+        key += u'?' + clean.query(QUrl::FullyDecoded);
     if (scheme == u"file"_s || scheme == RelativeRoot.scheme())
         key = key.toLower();
     return key;
