@@ -516,6 +516,9 @@ QString MhtArchive::linkedText(int index, const std::function<QString(int)> &par
         if (html)
             ref = decodeHtmlEntities(ref);
         ref = ref.trimmed();
+        // Style attributes quote their url() with entities: url(&quot;a.png&quot;).
+        if (ref.size() >= 2 && (ref.front() == u'"' || ref.front() == u'\'') && ref.back() == ref.front())
+            ref = ref.sliced(1, ref.size() - 2).trimmed();
         if (ref.startsWith(u'#'))
             return;
         const int target = resolve(index, ref);

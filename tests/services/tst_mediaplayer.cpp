@@ -171,42 +171,35 @@ private Q_SLOTS:
         QVERIFY(!player.isPlaying());
     }
 
-    void playStopAndPlayAgain()
+    void playStopPlayAgainAndReopen()
     {
         MediaPlayer player;
         QSignalSpy finished(&player, &MediaPlayer::finished);
-        player.setFileName(m_otherTone);
+        player.setFileName(m_otherTone); // two seconds
         player.open();
+        QCOMPARE(player.position(), 0);
         player.play();
-        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), PlaybackTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying() && player.position() > 0, PlaybackTimeoutMs);
         player.stop();
         QVERIFY(!player.isPlaying());
+        QVERIFY(player.position() > 0); // stopping keeps the position
         QCOMPARE(finished.size(), 0);
 
-        // Play goes on from where it stopped and runs to the end by itself;
-        // from the end, play starts over.
+        // Play goes on and runs to the end by itself; from the end it starts over.
         player.play();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, PlaybackTimeoutMs);
         QVERIFY(!player.isPlaying());
         player.play();
         QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), PlaybackTimeoutMs);
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, PlaybackTimeoutMs);
-    }
+        QVERIFY2(player.position() < 1500, qPrintable(QString::number(player.position())));
 
-    void openingAgainEndsPlayback()
-    {
-        MediaPlayer player;
-        QSignalSpy finished(&player, &MediaPlayer::finished);
-        player.setFileName(m_otherTone);
-        player.open();
-        player.play();
-        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), PlaybackTimeoutMs);
-
+        // Opening again ends the playback; that is no end by itself.
         player.setFileName(m_tone);
         player.open();
         QVERIFY(!player.isPlaying());
         QCOMPARE(player.openedFile(), m_tone);
-        QCOMPARE(finished.size(), 0); // ended by the command, not by itself
+        QCOMPARE(player.position(), 0);
+        QCOMPARE(finished.size(), 1);
     }
 
     void videoPlaysInAWindowOfItsOwn()

@@ -31,7 +31,8 @@ QByteArray browserPage()
            "Content-Type: text/html; charset=\"utf-8\"\r\n"
            "Content-Location: http://example.org/course/page.html\r\n"
            "\r\n"
-           "<link rel=stylesheet href=\"css/style.css\"><p>text</p>\r\n"
+           "<link rel=stylesheet href=\"css/style.css\">\r\n"
+           "<p style=\"background: url(&quot;css/img/bg.png&quot;)\">text</p>\r\n"
            "--=_b\r\n"
            "Content-Type: text/css\r\n"
            "Content-Location: http://example.org/course/css/style.css\r\n"
@@ -149,6 +150,8 @@ private Q_SLOTS:
         QCOMPARE(linked, expected);
 
         const MhtArchive browser = MhtArchive::parse(browserPage());
+        QCOMPARE(browser.linkedText(0, [](int i) { return u"part:%1"_s.arg(i); }),
+            u"<link rel=stylesheet href=\"part:1\">\r\n<p style=\"background: url(part:2)\">text</p>"_s);
         QCOMPARE(browser.linkedText(1, [](int i) { return u"part:%1"_s.arg(i); }),
             u"body { background: url( 'part:2' ) }\r\n@import \"part:3\";"_s);
         // A picture part is no text to rewrite.
