@@ -142,6 +142,11 @@ bool MediaPlayer::isPlaying() const
     return m_player->playbackState() == QMediaPlayer::PlayingState;
 }
 
+qint64 MediaPlayer::position() const
+{
+    return isOpen() ? m_player->position() : 0;
+}
+
 bool MediaPlayer::eventFilter(QObject *watched, QEvent *event)
 {
     // Closing the video's window stops the video, keeping its position.

@@ -36,6 +36,8 @@ public:
 
     bool isOpen() const { return !m_openedFile.isEmpty(); }
     bool isPlaying() const;
+    // The playing position in milliseconds; 0 when closed.
+    qint64 position() const;
 
 Q_SIGNALS:
     // Playback reached the end by itself.

@@ -219,9 +219,14 @@ QUrl toUrl(QString text)
 // letter case; the fragment never counts.
 QString locationKey(const QUrl &url)
 {
-    const QUrl clean = url.adjusted(QUrl::RemoveFragment | QUrl::NormalizePathSegments);
-    QString key = clean.toString(QUrl::FullyDecoded);
+    const QUrl clean = url.adjusted(QUrl::NormalizePathSegments);
     const QString scheme = clean.scheme();
+    QString key = scheme + u"://"_s + clean.host(QUrl::FullyDecoded);
+    if (clean.port() >= 0)
+        key += u':' + QString::number(clean.port());
+    key += clean.path(QUrl::FullyDecoded);
+    if (clean.hasQuery())
+        key += u'?' + clean.query(QUrl::FullyDecoded);
     if (scheme == u"file"_s || scheme == RelativeRoot.scheme())
         key = key.toLower();
     return key;
@@ -511,6 +516,9 @@ QString MhtArchive::linkedText(int index, const std::function<QString(int)> &par
         if (html)
             ref = decodeHtmlEntities(ref);
         ref = ref.trimmed();
+        // Style attributes quote their url() with entities: url(&quot;a.png&quot;).
+        if (ref.size() >= 2 && (ref.front() == u'"' || ref.front() == u'\'') && ref.back() == ref.front())
+            ref = ref.sliced(1, ref.size() - 2).trimmed();
         if (ref.startsWith(u'#'))
             return;
         const int target = resolve(index, ref);

@@ -107,9 +107,8 @@ void PageView::registerSchemes()
     registered = true;
     QWebEngineUrlScheme scheme(MhtServer::Scheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-    // Local like file: pages (web pages may not reach into the course), and
-    // allowed the same local access a page opened from disk has.
+    // Local like file: pages, so that pages from the web cannot reach into the course.
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme
-        | QWebEngineUrlScheme::LocalAccessAllowed | QWebEngineUrlScheme::CorsEnabled);
+        | QWebEngineUrlScheme::CorsEnabled);
     QWebEngineUrlScheme::registerScheme(scheme);
 }
