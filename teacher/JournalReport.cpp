@@ -235,9 +235,9 @@ void JournalReport::paintPage(QPainter &painter, const ReportPage &page) const
         if (element.lines.isEmpty()) {
             continue;
         }
-        if (!fontItem || !(fontItem->font == element.spec->font)) {
-            fontItem = element.spec;
-            text = &style(*element.spec);
+        if (!fontItem || !(fontItem->font == element.design->font)) {
+            fontItem = element.design;
+            text = &style(*element.design);
             painter.setFont(text->font);
         }
         painter.setPen(textPen);

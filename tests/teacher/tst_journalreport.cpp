@@ -35,7 +35,7 @@ QList<const ReportElement *> elementsOf(const ReportPage &page, const QString &i
 {
     QList<const ReportElement *> found;
     for (const ReportElement &e : page.elements) {
-        if (e.spec->name == item) {
+        if (e.design->name == item) {
             found.append(&e);
         }
     }
@@ -299,9 +299,9 @@ void TestJournalReport::longTextsCutToTheCell()
     const QString shown = cell->lines.first();
     QVERIFY(!shown.isEmpty());
     QVERIFY2(text.startsWith(shown) && shown.size() < text.size(), qPrintable(shown));
-    const QFontMetricsF fm(m_report.font(*cell->spec)); // hundredths of a millimetre
+    const QFontMetricsF fm(m_report.font(*cell->design)); // hundredths of a millimetre
     QVERIFY(fm.horizontalAdvance(shown) / 100 <= cell->box.width());
-    QCOMPARE(cell->box.height(), cell->spec->box.height());
+    QCOMPARE(cell->box.height(), cell->design->box.height());
 
     // The row band never grows: the next row starts 6.09 mm lower.
     QCOMPARE(qRound((cells.at(1)->box.top() - cell->box.top()) * 100), 609);
