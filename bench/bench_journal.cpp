@@ -1,7 +1,7 @@
 // Journal at scale: builds a course database with a large journal and times
 // what the teacher's journal tab does with it. Run on demand:
 //   build/bench/bench_journal [rows]
-#include "CourseDatabase.h"
+#include "BenchJournal.h"
 #include "Table.h"
 #include "TableModel.h"
 #include "Unit2.h"
@@ -47,36 +47,12 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const qint64 rows = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1000000;
     QTemporaryDir dir;
-    CourseDatabase::createCourse(dir.path(), u"bench"_s);
-    const QString path = dir.filePath(u"db1.sqlite"_s);
 
-    QElapsedTimer timer;
-    timer.start();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"fill"_s);
-        db.setDatabaseName(path);
-        db.open();
-        QSqlQuery q(db);
-        q.exec(u"BEGIN"_s);
-        q.prepare(u"INSERT INTO jurnal (urok, data, ocenka, fio, gruppa) VALUES (?, ?, ?, ?, ?)"_s);
-        const QDate start(2026, 9, 1);
-        for (qint64 i = 0; i < rows; ++i) {
-            // Half of the rows belong to group 9А: the view the purge removes.
-            q.addBindValue(u"Тема урока номер %1: закон Ома для участка цепи"_s.arg(i % 40));
-            q.addBindValue(start.addDays(i % 120).toString(Qt::ISODate));
-            q.addBindValue(int(i % 7 == 0 ? (i % 101) : 0));
-            q.addBindValue(u"Ученик Фамилия Имя %1"_s.arg(i % 600));
-            q.addBindValue(i % 2 == 0 ? u"9А"_s : u"9Б %1"_s.arg(i % 11));
-            if (!q.exec()) {
-                std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
-                return 1;
-            }
-        }
-        q.exec(u"COMMIT"_s);
+    const QString path = BenchJournal::build(dir.path(), rows);
+    if (path.isEmpty()) {
+        return 1;
     }
-    QSqlDatabase::removeDatabase(u"fill"_s);
-    std::printf("journal of %lld rows built in %lld ms\n", static_cast<long long>(rows),
-        static_cast<long long>(timer.elapsed()));
+    QElapsedTimer timer;
 
     TDataModule2 dm(path); // opens all three tables
     Table journal(dm.Tjurnal->database().connectionName(), u"jurnal"_s);

@@ -6,6 +6,7 @@ function(korvent_add_test name)
     qt_add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
     set_target_properties(${name} PROPERTIES WIN32_EXECUTABLE OFF MACOSX_BUNDLE OFF)
     target_link_libraries(${name} PRIVATE Qt6::Test korvent_test_warnings ${T_LIBS})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_compile_definitions(${name} PRIVATE
         KORVENT_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures"
         KORVENT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

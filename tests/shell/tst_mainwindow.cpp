@@ -1,3 +1,4 @@
+#include "TreeTestSupport.h"
 #include "CourseDatabase.h"
 #include "Messages.h"
 #include "PageView.h"
@@ -25,6 +26,8 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using TreeTestSupport::dumpTree;
+using TreeTestSupport::findNode;
 
 namespace {
 
@@ -42,26 +45,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-QString dumpTree(const QTreeWidget *tree)
-{
-    QStringList lines;
-    std::function<void(const QTreeWidgetItem *, int)> walk = [&](const QTreeWidgetItem *item, int depth) {
-        lines.append(QString(depth * 2, u' ') + item->text(0));
-        for (int i = 0; i < item->childCount(); ++i) {
-            walk(item->child(i), depth + 1);
-        }
-    };
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        walk(tree->topLevelItem(i), 0);
-    }
-    return lines.join(u'\n');
-}
-
-QTreeWidgetItem *findNode(QTreeWidget *tree, const QString &text)
-{
-    const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-    return found.isEmpty() ? nullptr : found.constFirst();
-}
 
 } // namespace
 
