@@ -5,6 +5,7 @@
 #include "AppError.h"
 #include "CourseDatabase.h"
 #include "CourseStartup.h"
+#include "ErrorHandler.h"
 #include "Fonts.h"
 #include "MdbImport.h"
 #include "PageView.h"
@@ -27,6 +28,23 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The last line of the one error path: a handler that failed without going
+// through its window's guard still ends only itself, and the user sees why.
+class KorventApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            ErrorHandler::reportCurrent();
+            return false;
+        }
+    }
+};
 
 // A failure before any window shows ends the program: the platform's
 // unhandled-error box, and exit code 1.
@@ -76,7 +94,7 @@ int main(int argc, char **argv)
     }
 
     PageView::registerSchemes();
-    QApplication app(argc, argv);
+    KorventApplication app(argc, argv);
     QApplication::setApplicationName(u"Korvent"_s);
     QApplication::setApplicationDisplayName(u"Korvent"_s);
     Fonts::installSubstitutions();
