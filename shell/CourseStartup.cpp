@@ -23,17 +23,21 @@ QString legacyDatabase(const QDir &course)
     return {};
 }
 
+QString pendingImport(const QDir &course)
+{
+    if (QFileInfo::exists(course.filePath(QString::fromLatin1(CourseDatabase::FileName)))) {
+        return {};
+    }
+    return legacyDatabase(course);
+}
+
 bool importLegacyIfNeeded(const QDir &course, const Progress &progress)
 {
-    const QString target = course.filePath(QString::fromLatin1(CourseDatabase::FileName));
-    if (QFileInfo::exists(target)) {
-        return false;
-    }
-    const QString mdb = legacyDatabase(course);
+    const QString mdb = pendingImport(course);
     if (mdb.isEmpty()) {
         return false;
     }
-    MdbImport::importFile(mdb, target, progress);
+    MdbImport::importFile(mdb, course.filePath(QString::fromLatin1(CourseDatabase::FileName)), progress);
     return true;
 }
 

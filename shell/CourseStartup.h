@@ -14,6 +14,10 @@ using Progress = std::function<void(qint64 done, qint64 total)>;
 // any letter case); empty when there is none.
 QString legacyDatabase(const QDir &course);
 
+// The Jet database still to import: there is one and no database of ours
+// yet. Empty otherwise.
+QString pendingImport(const QDir &course);
+
 // Imports the Jet database once, when the course has one and no database of
 // ours yet. Returns whether it imported. Throws AppError naming the file and
 // the cause; nothing half-imported is left behind.

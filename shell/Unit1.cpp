@@ -39,13 +39,6 @@ TForm1 *Form1 = nullptr;
 
 namespace {
 
-// Runs a handler through the application's error handler.
-template<class Handler>
-auto guardedSlot(TForm1 *form, Handler handler)
-{
-    return [form, handler] { ErrorHandler::guarded([&] { (form->*handler)(); }); };
-}
-
 // The locale's long time format without a time zone: hours, minutes, seconds.
 QString longTime(const QTime &time)
 {
@@ -84,7 +77,7 @@ TForm1::TForm1(QWidget *parent)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(u"Timer1"_s);
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, guardedSlot(this, &TForm1::Timer1Timer));
+    connect(Timer1, &QTimer::timeout, this, ErrorHandler::slot(this, &TForm1::Timer1Timer));
     Timer1->start();
 
     ErrorHandler::guarded([this] { FormCreate(); });
@@ -140,27 +133,24 @@ void TForm1::buildMenu()
 
     // The check marks change only through their handlers: undo the toggle the
     // action makes by itself before the handler runs.
-    for (QAction *mark : { N5, N8 }) {
+    const std::pair<QAction *, void (TForm1::*)()> marks[] = { { N5, &TForm1::N5Click }, { N8, &TForm1::N8Click } };
+    for (const auto &[mark, handler] : marks) {
         mark->setCheckable(true);
+        connect(mark, &QAction::triggered, this, [this, mark, handler] {
+            mark->setChecked(!mark->isChecked());
+            ErrorHandler::slot(this, handler)();
+        });
     }
-    connect(N5, &QAction::triggered, this, [this] {
-        N5->setChecked(!N5->isChecked());
-        ErrorHandler::guarded([this] { N5Click(); });
-    });
-    connect(N8, &QAction::triggered, this, [this] {
-        N8->setChecked(!N8->isChecked());
-        ErrorHandler::guarded([this] { N8Click(); });
-    });
-    connect(nn1, &QAction::triggered, this, guardedSlot(this, &TForm1::nn1Click));
-    connect(nn2, &QAction::triggered, this, guardedSlot(this, &TForm1::nn2Click));
-    connect(nn3, &QAction::triggered, this, guardedSlot(this, &TForm1::nn3Click));
-    connect(nn4, &QAction::triggered, this, guardedSlot(this, &TForm1::nn4Click));
-    connect(N7, &QAction::triggered, this, guardedSlot(this, &TForm1::N7Click));
-    connect(nn5, &QAction::triggered, this, guardedSlot(this, &TForm1::nn5Click));
-    connect(N1, &QAction::triggered, this, guardedSlot(this, &TForm1::N1Click));
-    connect(N4, &QAction::triggered, this, guardedSlot(this, &TForm1::N4Click));
-    connect(N2, &QAction::triggered, this, guardedSlot(this, &TForm1::N2Click));
-    connect(N3, &QAction::triggered, this, guardedSlot(this, &TForm1::N3Click));
+    connect(nn1, &QAction::triggered, this, ErrorHandler::slot(this, &TForm1::nn1Click));
+    connect(nn2, &QAction::triggered, this, ErrorHandler::slot(this, &TForm1::nn2Click));
+    connect(nn3, &QAction::triggered, this, ErrorHandler::slot(this, &TForm1::nn3Click));
+    connect(nn4, &QAction::triggered, this, ErrorHandler::slot(this, &TForm1::nn4Click));
+    connect(N7, &QAction::triggered, this, ErrorHandler::slot(this, &TForm1::N7Click));
+    connect(nn5, &QAction::triggered, this, ErrorHandler::slot(this, &TForm1::nn5Click));
+    connect(N1, &QAction::triggered, this, ErrorHandler::slot(this, &TForm1::N1Click));
+    connect(N4, &QAction::triggered, this, ErrorHandler::slot(this, &TForm1::N4Click));
+    connect(N2, &QAction::triggered, this, ErrorHandler::slot(this, &TForm1::N2Click));
+    connect(N3, &QAction::triggered, this, ErrorHandler::slot(this, &TForm1::N3Click));
 }
 
 void TForm1::buildPanels()
@@ -181,8 +171,8 @@ void TForm1::buildPanels()
     BitBtn4->setObjectName(u"BitBtn4"_s);
     BitBtn4->setGeometry(Unit1Layout::BitBtn4Geometry);
     BitBtn4->setVisible(false);
-    connect(BitBtn5, &QPushButton::clicked, this, guardedSlot(this, &TForm1::BitBtn5Click));
-    connect(BitBtn4, &QPushButton::clicked, this, guardedSlot(this, &TForm1::BitBtn4Click));
+    connect(BitBtn5, &QPushButton::clicked, this, ErrorHandler::slot(this, &TForm1::BitBtn5Click));
+    connect(BitBtn4, &QPushButton::clicked, this, ErrorHandler::slot(this, &TForm1::BitBtn4Click));
     DBText1 = new QLabel(Panel1);
     DBText1->setObjectName(u"DBText1"_s);
     DBText1->move(Unit1Layout::DBText1Position);
@@ -337,17 +327,22 @@ void TForm1::Timer1Timer()
     StatusBar1[1]->setText(longTime(QTime::currentTime()));
 }
 
-void TForm1::BitBtn5Click()
+// Each fold button hides itself and shows the other.
+void TForm1::swapFoldButtons()
 {
     BitBtn4->setVisible(!BitBtn4->isVisibleTo(Panel1));
     BitBtn5->setVisible(!BitBtn4->isVisibleTo(Panel1));
+}
+
+void TForm1::BitBtn5Click()
+{
+    swapFoldButtons();
     Panel2->setFixedWidth(Unit1Layout::FoldedTreePanelWidth);
 }
 
 void TForm1::BitBtn4Click()
 {
-    BitBtn4->setVisible(!BitBtn4->isVisibleTo(Panel1));
-    BitBtn5->setVisible(!BitBtn4->isVisibleTo(Panel1));
+    swapFoldButtons();
     Panel2->setFixedWidth(Unit1Layout::TreePanelWidth);
 }
 

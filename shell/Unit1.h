@@ -101,6 +101,7 @@ protected:
 private:
     void buildMenu();
     void buildPanels();
+    void swapFoldButtons();
     // Shutdown: saves the tree; throws when the file cannot be written.
     void FormClose();
     void recordVisit(const QString &topic);

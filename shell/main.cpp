@@ -57,13 +57,13 @@ int applicationError(const QString &message)
 }
 
 // Imports with a progress display: large journals take a few seconds.
-void importWithProgress(const std::function<void(const CourseStartup::Progress &)> &import, const QString &name)
+void importWithProgress(const QString &mdb, const QString &target)
 {
-    QProgressDialog progress(u"Импорт базы данных курса \"%1\"…"_s.arg(name), QString(), 0, 0);
+    QProgressDialog progress(u"Импорт базы данных курса \"%1\"…"_s.arg(QFileInfo(mdb).fileName()), QString(), 0, 0);
     progress.setWindowTitle(u"Korvent"_s);
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(500);
-    import([&](qint64 done, qint64 total) {
+    MdbImport::importFile(mdb, target, [&](qint64 done, qint64 total) {
         progress.setMaximum(int(qMin<qint64>(total, INT_MAX)));
         progress.setValue(int(qMin<qint64>(done, INT_MAX)));
         QCoreApplication::processEvents();
@@ -103,10 +103,7 @@ int main(int argc, char **argv)
     const QString databasePath = QDir::current().filePath(QString::fromLatin1(CourseDatabase::FileName));
     if (args.size() == 3 && args.at(1) == u"--import-mdb"_s) {
         try {
-            const QString mdb = args.at(2);
-            importWithProgress(
-                [&](const CourseStartup::Progress &progress) { MdbImport::importFile(mdb, databasePath, progress); },
-                QFileInfo(mdb).fileName());
+            importWithProgress(args.at(2), databasePath);
         } catch (const AppError &e) {
             return applicationError(e.message());
         }
@@ -117,14 +114,14 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    try {
-        importWithProgress(
-            [](const CourseStartup::Progress &progress) {
-                CourseStartup::importLegacyIfNeeded(QDir::current(), progress);
-            },
-            u"db1.mdb"_s);
-    } catch (const AppError &e) {
-        return applicationError(e.message());
+    // A course copied from a Windows machine is imported once, before any window.
+    const QString legacy = CourseStartup::pendingImport(QDir::current());
+    if (!legacy.isEmpty()) {
+        try {
+            importWithProgress(legacy, databasePath);
+        } catch (const AppError &e) {
+            return applicationError(e.message());
+        }
     }
 
     Windows windows;

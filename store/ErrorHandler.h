@@ -27,4 +27,11 @@ void guarded(F &&handler) noexcept
     }
 }
 
+// A slot for connect(): runs the window's handler through guarded().
+template<class Form>
+auto slot(Form *form, void (Form::*handler)())
+{
+    return [form, handler] { guarded([&] { (form->*handler)(); }); };
+}
+
 } // namespace ErrorHandler

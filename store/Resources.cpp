@@ -21,8 +21,7 @@ const QString &path()
 void set(const QString &dir)
 {
     // The platform's form: no trailing separator, except at the root.
-    QString clean = QDir::cleanPath(dir);
-    g_appDir = clean;
+    g_appDir = QDir::cleanPath(dir);
 }
 
 QString file(const QString &name)

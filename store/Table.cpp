@@ -432,24 +432,27 @@ void Table::open()
     Q_EMIT viewAboutToReset();
     m_store->columns = std::move(columns);
     readAll();
-    rebuildView();
+    rebuildViewAtFirst();
     m_state = State::Browse;
-    m_current = m_view.empty() ? -1 : 0;
-    m_eof = m_view.empty();
-    m_bof = true;
     Q_EMIT viewReset();
     Q_EMIT stateChanged(m_state);
     Q_EMIT currentChanged();
 }
 
-void Table::readAll()
+// The rowid, then every column in order: the shape TableStorage reads.
+QString Table::selectRows(const QString &tail) const
 {
-    sqlite3 *db = sqliteHandle(database());
     QString sql = u"SELECT rowid"_s;
     for (const auto &c : m_store->columns) {
         sql += u", "_s + quoteIdentifier(c.name);
     }
-    sql += u" FROM "_s + quoteIdentifier(m_tableName) + u" ORDER BY rowid"_s;
+    return sql + u" FROM "_s + quoteIdentifier(m_tableName) + u' ' + tail;
+}
+
+void Table::readAll()
+{
+    sqlite3 *db = sqliteHandle(database());
+    const QString sql = selectRows(u"ORDER BY rowid"_s);
 
     m_store->clearRows();
     {
@@ -495,16 +498,14 @@ void Table::refresh()
     const qint64 currentRowid = m_current >= 0 ? m_store->rowids[m_view[size_t(m_current)]] : -1;
     resetView([&] {
         readAll();
-        rebuildView();
-        m_current = m_view.empty() ? -1 : 0;
+        rebuildViewAtFirst();
         for (size_t i = 0; i < m_view.size(); ++i) {
             if (m_store->rowids[m_view[i]] == currentRowid) {
                 m_current = int(i);
+                m_bof = m_current == 0;
                 break;
             }
         }
-        m_eof = m_view.empty();
-        m_bof = m_current <= 0;
     });
 }
 
@@ -514,6 +515,14 @@ void Table::resetView(const std::function<void()> &change)
     change();
     Q_EMIT viewReset();
     Q_EMIT currentChanged();
+}
+
+void Table::rebuildViewAtFirst()
+{
+    rebuildView();
+    m_current = m_view.empty() ? -1 : 0;
+    m_eof = m_view.empty();
+    m_bof = true;
 }
 
 bool Table::matchesFilter(quint32 row) const
@@ -829,12 +838,7 @@ void Table::post()
     const qint64 rowid = insertRow();
     // Read the row back: the database fills the key and any defaults.
     sqlite3 *db = sqliteHandle(database());
-    QString sql = u"SELECT rowid"_s;
-    for (const auto &c : m_store->columns) {
-        sql += u", "_s + quoteIdentifier(c.name);
-    }
-    sql += u" FROM "_s + quoteIdentifier(m_tableName) + u" WHERE rowid = ?"_s;
-    Statement select(db, sql);
+    Statement select(db, selectRows(u"WHERE rowid = ?"_s));
     sqlite3_bind_int64(select.get(), 1, rowid);
     if (sqlite3_step(select.get()) != SQLITE_ROW) {
         throw AppError(sqliteMessage(db));
@@ -1249,12 +1253,7 @@ void Table::setFilter(const QString &text)
     m_filterText = text;
     m_filterClauses = clauses;
     if (m_filtered && isOpen()) {
-        resetView([&] {
-            rebuildView();
-            m_current = m_view.empty() ? -1 : 0;
-            m_eof = m_view.empty();
-            m_bof = true;
-        });
+        resetView([&] { rebuildViewAtFirst(); });
     }
 }
 
@@ -1283,11 +1282,6 @@ void Table::setFiltered(bool on)
     }
     m_filtered = on;
     if (isOpen()) {
-        resetView([&] {
-            rebuildView();
-            m_current = m_view.empty() ? -1 : 0;
-            m_eof = m_view.empty();
-            m_bof = true;
-        });
+        resetView([&] { rebuildViewAtFirst(); });
     }
 }

@@ -137,6 +137,9 @@ private:
     void completePending();
     void readAll();
     void rebuildView();
+    // Rebuilds the view and stands on its first row.
+    void rebuildViewAtFirst();
+    QString selectRows(const QString &tail) const;
     void setCurrent(int row, bool atEnd = false);
     void setState(State s);
     bool matchesFilter(quint32 storageRow) const;

@@ -27,12 +27,6 @@ TForm4 *Form4 = nullptr;
 
 namespace {
 
-template<class Form>
-auto guardedSlot(Form *form, void (Form::*handler)())
-{
-    return [form, handler] { ErrorHandler::guarded([&] { (form->*handler)(); }); };
-}
-
 // Asks before a purge. Once the teacher says yes, a purge of a large journal
 // takes a moment: the cursor shows the wait until the handler ends.
 class PurgeQuestion {
@@ -142,7 +136,7 @@ void TForm4::buildLessonTab()
 
         auto *choose = new QPushButton(Panel5);
         FormDesign::apply(choose, { row.chooseName, row.chooseCaption, ChooseButton.translated(0, y) });
-        connect(choose, &QPushButton::clicked, this, guardedSlot(this, chooseHandlers[i]));
+        connect(choose, &QPushButton::clicked, this, ErrorHandler::slot(this, chooseHandlers[i]));
         this->*chooseButtons[i] = choose;
 
         auto *box = new DBEdit(Panel5);
@@ -154,7 +148,7 @@ void TForm4::buildLessonTab()
         FormDesign::apply(clear,
             { row.clearName, ClearCaption, (last ? LastClearButton : ClearButton).translated(0, y), ClearFontPixels, true,
                 FormDesign::Red });
-        connect(clear, &QPushButton::clicked, this, guardedSlot(this, clearHandlers[i]));
+        connect(clear, &QPushButton::clicked, this, ErrorHandler::slot(this, clearHandlers[i]));
         this->*clearButtons[i] = clear;
     }
 
@@ -169,16 +163,16 @@ void TForm4::buildLessonTab()
 
     Button10 = new QPushButton(Panel4);
     FormDesign::apply(Button10, Unit4Layout::Button10);
-    connect(Button10, &QPushButton::clicked, this, guardedSlot(this, &TForm4::Button10Click));
+    connect(Button10, &QPushButton::clicked, this, ErrorHandler::slot(this, &TForm4::Button10Click));
     Button11 = new QPushButton(Panel4);
     FormDesign::apply(Button11, Unit4Layout::Button11);
-    connect(Button11, &QPushButton::clicked, this, guardedSlot(this, &TForm4::Button11Click));
+    connect(Button11, &QPushButton::clicked, this, ErrorHandler::slot(this, &TForm4::Button11Click));
     Button1 = new QPushButton(Panel4);
     FormDesign::apply(Button1, Unit4Layout::Button1);
-    connect(Button1, &QPushButton::clicked, this, guardedSlot(this, &TForm4::Button1Click));
+    connect(Button1, &QPushButton::clicked, this, ErrorHandler::slot(this, &TForm4::Button1Click));
     Button12 = new QPushButton(Panel4);
     FormDesign::apply(Button12, Unit4Layout::Button12);
-    connect(Button12, &QPushButton::clicked, this, guardedSlot(this, &TForm4::Button12Click));
+    connect(Button12, &QPushButton::clicked, this, ErrorHandler::slot(this, &TForm4::Button12Click));
 
     DBGrid5 = new DBGrid(TabSheet1);
     DBGrid5->setObjectName(u"DBGrid5"_s);
@@ -204,26 +198,26 @@ void TForm4::buildJournalTab()
     CheckBox1 = new QCheckBox(Panel7);
     FormDesign::apply(CheckBox1, Unit4Layout::CheckBox1);
     // As with the designed check box, a change of state by any means counts.
-    connect(CheckBox1, &QCheckBox::toggled, this, guardedSlot(this, &TForm4::CheckBox1Click));
+    connect(CheckBox1, &QCheckBox::toggled, this, ErrorHandler::slot(this, &TForm4::CheckBox1Click));
     Label8 = new QLabel(Panel7);
     FormDesign::apply(Label8, Unit4Layout::Label8);
     Edit1 = new QLineEdit(Panel7);
     FormDesign::apply(Edit1, Unit4Layout::Edit1);
-    connect(Edit1, &QLineEdit::textChanged, this, guardedSlot(this, &TForm4::Edit1Change));
+    connect(Edit1, &QLineEdit::textChanged, this, ErrorHandler::slot(this, &TForm4::Edit1Change));
     Label9 = new QLabel(Panel7);
     FormDesign::apply(Label9, Unit4Layout::Label9);
     Edit2 = new QLineEdit(Panel7);
     FormDesign::apply(Edit2, Unit4Layout::Edit2);
-    connect(Edit2, &QLineEdit::textChanged, this, guardedSlot(this, &TForm4::Edit1Change));
+    connect(Edit2, &QLineEdit::textChanged, this, ErrorHandler::slot(this, &TForm4::Edit1Change));
     Button20 = new QPushButton(Panel7);
     FormDesign::apply(Button20, Unit4Layout::Button20);
-    connect(Button20, &QPushButton::clicked, this, guardedSlot(this, &TForm4::Button20Click));
+    connect(Button20, &QPushButton::clicked, this, ErrorHandler::slot(this, &TForm4::Button20Click));
     Button21 = new QPushButton(Panel7);
     FormDesign::apply(Button21, Unit4Layout::Button21);
-    connect(Button21, &QPushButton::clicked, this, guardedSlot(this, &TForm4::Button21Click));
+    connect(Button21, &QPushButton::clicked, this, ErrorHandler::slot(this, &TForm4::Button21Click));
     Button2 = new QPushButton(Panel7);
     FormDesign::apply(Button2, Unit4Layout::Button2);
-    connect(Button2, &QPushButton::clicked, this, guardedSlot(this, &TForm4::Button2Click));
+    connect(Button2, &QPushButton::clicked, this, ErrorHandler::slot(this, &TForm4::Button2Click));
     DBNavigator7 = new DBNavigator(DBNavigator7Buttons, Panel7);
     DBNavigator7->setObjectName(u"DBNavigator7"_s);
     DBNavigator7->setGeometry(DBNavigator7Geometry);

@@ -86,12 +86,9 @@ TForm7::TForm7(QWidget *parent)
         box->setEchoMode(QLineEdit::Password);
     }
 
-    const auto guarded = [this](void (TForm7::*handler)()) {
-        return [this, handler] { ErrorHandler::guarded([&] { (this->*handler)(); }); };
-    };
-    connect(Button1, &QPushButton::clicked, this, guarded(&TForm7::Button1Click));
-    connect(Button2, &QPushButton::clicked, this, guarded(&TForm7::Button2Click));
-    connect(Button3, &QPushButton::clicked, this, guarded(&TForm7::Button3Click));
+    connect(Button1, &QPushButton::clicked, this, ErrorHandler::slot(this, &TForm7::Button1Click));
+    connect(Button2, &QPushButton::clicked, this, ErrorHandler::slot(this, &TForm7::Button2Click));
+    connect(Button3, &QPushButton::clicked, this, ErrorHandler::slot(this, &TForm7::Button3Click));
 
     setChangePanelVisible(false);
 }

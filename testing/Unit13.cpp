@@ -58,19 +58,18 @@ TForm13::TForm13(QWidget *parent)
     setObjectName(u"Form13"_s);
     buildLayout();
 
-    connect(BitBtn41, &QPushButton::clicked, this, [this] { ErrorHandler::guarded([this] { BitBtn41Click(); }); });
-    connect(BitBtn42, &QPushButton::clicked, this, [this] { ErrorHandler::guarded([this] { BitBtn42Click(); }); });
+    connect(BitBtn41, &QPushButton::clicked, this, ErrorHandler::slot(this, &TForm13::BitBtn41Click));
+    connect(BitBtn42, &QPushButton::clicked, this, ErrorHandler::slot(this, &TForm13::BitBtn42Click));
     const std::array<void (TForm13::*)(), 5> answerHandlers { &TForm13::BitBtn43Click, &TForm13::BitBtn44Click,
         &TForm13::BitBtn45Click, &TForm13::BitBtn46Click, &TForm13::BitBtn47Click };
     for (std::size_t i = 0; i < answerButtons.size(); ++i) {
-        connect(answerButtons[i], &QPushButton::clicked, this,
-            [this, handler = answerHandlers[i]] { ErrorHandler::guarded([this, handler] { (this->*handler)(); }); });
+        connect(answerButtons[i], &QPushButton::clicked, this, ErrorHandler::slot(this, answerHandlers[i]));
     }
     for (QPushButton *button : numberButtons) {
         connect(button, &QPushButton::clicked, this,
             [this, button] { ErrorHandler::guarded([this, button] { BitBtn1Click(button); }); });
     }
-    connect(Timer1, &QTimer::timeout, this, [this] { ErrorHandler::guarded([this] { Timer1Timer(); }); });
+    connect(Timer1, &QTimer::timeout, this, ErrorHandler::slot(this, &TForm13::Timer1Timer));
     Timer1->start();
 
     if (!Form13) {

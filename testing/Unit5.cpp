@@ -40,7 +40,7 @@ TForm5::TForm5(QWidget *parent)
 {
     setObjectName(u"Form5"_s);
     buildLayout();
-    connect(Button1, &QPushButton::clicked, this, [this] { ErrorHandler::guarded([this] { Button1Click(); }); });
+    connect(Button1, &QPushButton::clicked, this, ErrorHandler::slot(this, &TForm5::Button1Click));
     if (!Form5) {
         Form5 = this;
     }

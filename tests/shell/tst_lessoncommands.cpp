@@ -1,3 +1,4 @@
+#include "ShellWindows.h"
 #include "CourseDatabase.h"
 #include "FileDialogs.h"
 #include "MediaPlayer.h"
@@ -76,10 +77,7 @@ private:
     QTemporaryDir m_dir;
     QString m_oldCwd;
     RecordingMessages m_messages;
-    std::unique_ptr<TForm6> m_signIn;
-    std::unique_ptr<TForm1> m_main;
-    std::unique_ptr<TDataModule2> m_data;
-    std::unique_ptr<TForm3> m_picture;
+    ShellWindows m_shell;
 };
 
 void TestLessonCommands::initTestCase()
@@ -121,33 +119,21 @@ void TestLessonCommands::init()
 {
     Messages::setInstance(&m_messages);
     m_messages.clear();
-    m_signIn = std::make_unique<TForm6>();
-    Form6 = m_signIn.get();
-    m_main = std::make_unique<TForm1>();
-    m_data = std::make_unique<TDataModule2>();
-    DataModule2 = m_data.get();
-    m_picture = std::make_unique<TForm3>();
-    m_main->bindTopics(m_data->Turok);
-    m_main->setWindows({ m_signIn.get(), nullptr, nullptr, nullptr, m_picture.get() });
+    m_shell.open();
 }
 
 void TestLessonCommands::cleanup()
 {
     FileDialogs::setChooser({});
-    m_main.reset();
-    m_picture.reset();
-    m_data.reset();
-    DataModule2 = nullptr;
-    m_signIn.reset();
-    Form6 = nullptr;
+    m_shell.close();
     Messages::setInstance(nullptr);
 }
 
 void TestLessonCommands::select(const QString &title)
 {
-    const auto found = m_main->TreeView1->findItems(title, Qt::MatchExactly);
+    const auto found = m_shell.main->TreeView1->findItems(title, Qt::MatchExactly);
     QVERIFY(!found.isEmpty());
-    m_main->TreeView1->setCurrentItem(found.constFirst());
+    m_shell.main->TreeView1->setCurrentItem(found.constFirst());
 }
 
 void TestLessonCommands::clickSequences_data()
@@ -187,7 +173,7 @@ void TestLessonCommands::clickSequences()
     QFETCH(bool, narrationMark);
     QFETCH(QString, playerOneOpen);
 
-    TForm1 &w = *m_main;
+    TForm1 &w = *m_shell.main;
     for (const QString &step : std::as_const(steps)) {
         if (step.startsWith(u"topic:"_s)) {
             select(step.mid(6));
@@ -217,7 +203,7 @@ void TestLessonCommands::clickSequences()
 
 void TestLessonCommands::playbackEndingClearsMark()
 {
-    TForm1 &w = *m_main;
+    TForm1 &w = *m_shell.main;
     select(u"Music"_s);
     w.N5->trigger();
     w.N8->trigger();
@@ -244,8 +230,8 @@ void TestLessonCommands::programCommand()
     QFile::remove(marker);
 
     select(u"Program"_s);
-    QVERIFY(m_main->nn4->isEnabled());
-    m_main->nn4->trigger();
+    QVERIFY(m_shell.main->nn4->isEnabled());
+    m_shell.main->nn4->trigger();
     QTRY_VERIFY(QFile::exists(marker));
     QVERIFY(m_messages.errors.isEmpty());
 }
@@ -282,7 +268,7 @@ void TestLessonCommands::pictureWindow()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content);
     }
-    TForm3 &picture = *m_picture;
+    TForm3 &picture = *m_shell.picture;
     QImage previous(10, 10, QImage::Format_RGB32);
     picture.Image1->setPicture(previous);
     QString message;
@@ -307,7 +293,7 @@ void TestLessonCommands::pictureScaling()
     QCOMPARE(PictureBox::placement(QSize(100, 400), QSize(287, 182)), QRect(0, 0, 45, 182));
     QCOMPARE(PictureBox::placement(QSize(10, 10), QSize(287, 182)), QRect(0, 0, 182, 182)); // enlarged
     QCOMPARE(PictureBox::placement(QSize(0, 0), QSize(287, 182)), QRect());
-    TForm3 &picture = *m_picture;
+    TForm3 &picture = *m_shell.picture;
     picture.show();
     QCOMPARE(picture.Image1->size(), QSize(287, 182));
     QVERIFY(picture.windowFlags() & Qt::WindowStaysOnTopHint);

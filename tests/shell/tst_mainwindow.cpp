@@ -1,3 +1,4 @@
+#include "ShellWindows.h"
 #include "TreeTestSupport.h"
 #include "CourseDatabase.h"
 #include "Messages.h"
@@ -78,10 +79,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_oldCwd;
     RecordingMessages m_messages;
-    std::unique_ptr<TForm6> m_signIn;
-    std::unique_ptr<TForm1> m_main;
-    std::unique_ptr<TDataModule2> m_data;
-    std::unique_ptr<TForm3> m_picture;
+    ShellWindows m_shell;
 };
 
 void TestMainWindow::init()
@@ -94,13 +92,7 @@ void TestMainWindow::init()
 
 void TestMainWindow::cleanup()
 {
-    m_main.reset();
-    Form1 = nullptr;
-    m_picture.reset();
-    m_data.reset();
-    DataModule2 = nullptr;
-    m_signIn.reset();
-    Form6 = nullptr;
+    m_shell.close();
     Messages::setInstance(nullptr);
     QDir::setCurrent(m_oldCwd);
     m_dir.reset();
@@ -134,16 +126,7 @@ void TestMainWindow::makeCourse(const QByteArray &tree)
 
 void TestMainWindow::openWindows()
 {
-    m_signIn = std::make_unique<TForm6>();
-    Form6 = m_signIn.get();
-    m_main = std::make_unique<TForm1>();
-    Form1 = m_main.get();
-    m_data = std::make_unique<TDataModule2>();
-    DataModule2 = m_data.get();
-    m_picture = std::make_unique<TForm3>();
-    m_main->bindTopics(m_data->Turok);
-    m_signIn->setMainWindow(m_main.get());
-    m_main->setWindows({ m_signIn.get(), nullptr, nullptr, nullptr, m_picture.get() });
+    m_shell.open();
 }
 
 const QByteArray DefaultTree = "\xD2\xE5\xEC\xE0 A\r\n\xD2\xE5\xEC\xE0 B\r\n\t\xD2\xE5\xEC\xE0 C\r\n\xD2\xE5\xEC\xE0 D\r\n\xD2\xE5\xEC\xE0 E\r\n";
@@ -152,7 +135,7 @@ void TestMainWindow::layoutAndMenu()
 {
     makeCourse(DefaultTree);
     openWindows();
-    TForm1 &w = *m_main;
+    TForm1 &w = *m_shell.main;
     QCOMPARE(w.windowTitle(), u"Обучающая система"_s);
     const QList<std::pair<QAction *, QString>> items {
         { w.nn1, u"HTML  "_s },
@@ -188,7 +171,7 @@ void TestMainWindow::layoutAndMenu()
     QCOMPARE(w.StatusBar1.size(), 3);
     // The title label follows the current topic row.
     QCOMPARE(w.DBText1->text(), u"Тема A"_s);
-    m_data->Turok->locate(u"urok"_s, u"Тема C"_s);
+    m_shell.data->Turok->locate(u"urok"_s, u"Тема C"_s);
     QCOMPARE(w.DBText1->text(), u"Тема C"_s);
 }
 
@@ -196,7 +179,7 @@ void TestMainWindow::formCreateLoadsTreeAndStartPage()
 {
     makeCourse(DefaultTree);
     openWindows();
-    TForm1 &w = *m_main;
+    TForm1 &w = *m_shell.main;
     QVERIFY(m_messages.errors.isEmpty());
     QCOMPARE(AppDir::path(), QDir::currentPath());
     QCOMPARE(dumpTree(w.TreeView1), u"Тема A\nТема B\n  Тема C\nТема D\nТема E"_s);
@@ -214,7 +197,7 @@ void TestMainWindow::formCreateWithoutTreeFile()
     makeCourse(DefaultTree);
     QFile::remove(u"log.log"_s);
     openWindows();
-    TForm1 &w = *m_main;
+    TForm1 &w = *m_shell.main;
     QCOMPARE(m_messages.errors.size(), 1);
     QVERIFY2(m_messages.errors[0].startsWith(u"Cannot open file \""_s + AppDir::file(u"log.log"_s) + u"\". "_s),
         qPrintable(m_messages.errors[0]));
@@ -236,7 +219,7 @@ void TestMainWindow::foldButtons()
 {
     makeCourse(DefaultTree);
     openWindows();
-    TForm1 &w = *m_main;
+    TForm1 &w = *m_shell.main;
     w.BitBtn5Click();
     QVERIFY(w.BitBtn4->isVisibleTo(w.Panel1));
     QVERIFY(!w.BitBtn5->isVisibleTo(w.Panel1));
@@ -251,13 +234,13 @@ void TestMainWindow::shutdownSavesTreeAndEnds()
 {
     makeCourse("A\nB\n C");
     openWindows();
-    m_signIn->show();
-    m_main->show();
-    new QTreeWidgetItem(m_main->TreeView1, QStringList { u"Новая"_s });
-    m_main->markTreeChanged();
-    m_main->N3Click();
-    QVERIFY(!m_main->isVisible());
-    QVERIFY(!m_signIn->isVisible());
+    m_shell.signIn->show();
+    m_shell.main->show();
+    new QTreeWidgetItem(m_shell.main->TreeView1, QStringList { u"Новая"_s });
+    m_shell.main->markTreeChanged();
+    m_shell.main->N3Click();
+    QVERIFY(!m_shell.main->isVisible());
+    QVERIFY(!m_shell.signIn->isVisible());
     QFile f(u"log.log"_s);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("A\r\nB\r\n\tC\r\n") + cp1251(u"Новая"_s) + "\r\n");
@@ -267,20 +250,20 @@ void TestMainWindow::failingSaveKeepsRunning()
 {
     makeCourse(DefaultTree);
     openWindows();
-    m_signIn->show();
-    m_main->show();
+    m_shell.signIn->show();
+    m_shell.main->show();
     // A directory in the file's place: the tree cannot be written.
     QVERIFY(QFile::remove(u"log.log"_s));
     QVERIFY(QDir().mkdir(u"log.log"_s));
-    m_main->close();
+    m_shell.main->close();
     QCOMPARE(m_messages.errors.size(), 1);
     QVERIFY2(m_messages.errors[0].startsWith(u"Cannot create file \""_s), qPrintable(m_messages.errors[0]));
-    QVERIFY(m_main->isVisible());
-    QVERIFY(m_signIn->isVisible());
+    QVERIFY(m_shell.main->isVisible());
+    QVERIFY(m_shell.signIn->isVisible());
     // Closing again tries again.
     QVERIFY(QDir().rmdir(u"log.log"_s));
-    m_main->close();
-    QVERIFY(!m_main->isVisible());
+    m_shell.main->close();
+    QVERIFY(!m_shell.main->isVisible());
     QVERIFY(QFileInfo(u"log.log"_s).isFile());
 }
 
@@ -288,12 +271,12 @@ void TestMainWindow::clockShowsDateAndTime()
 {
     makeCourse(DefaultTree);
     openWindows();
-    QVERIFY(m_main->StatusBar1[0]->text().isEmpty());
-    m_main->Timer1Timer();
-    QCOMPARE(m_main->StatusBar1[0]->text(), QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
-    QVERIFY(m_main->StatusBar1[1]->text().count(u':') == 2);
-    QVERIFY(m_main->Timer1->isActive());
-    QCOMPARE(m_main->Timer1->interval(), 1000);
+    QVERIFY(m_shell.main->StatusBar1[0]->text().isEmpty());
+    m_shell.main->Timer1Timer();
+    QCOMPARE(m_shell.main->StatusBar1[0]->text(), QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+    QVERIFY(m_shell.main->StatusBar1[1]->text().count(u':') == 2);
+    QVERIFY(m_shell.main->Timer1->isActive());
+    QCOMPARE(m_shell.main->Timer1->interval(), 1000);
 }
 
 void TestMainWindow::selection_data()
@@ -323,9 +306,9 @@ void TestMainWindow::selection()
 
     makeCourse(DefaultTree);
     openWindows();
-    m_signIn->Edit1->setText(name);
-    m_signIn->Edit2->setText(u"9А"_s);
-    TForm1 &w = *m_main;
+    m_shell.signIn->Edit1->setText(name);
+    m_shell.signIn->Edit2->setText(u"9А"_s);
+    TForm1 &w = *m_shell.main;
     w.TreeView1->setCurrentItem(findNode(w.TreeView1, node));
     QVERIFY(m_messages.errors.isEmpty());
     QCOMPARE(QFileInfo(w.WebBrowser1->path()).fileName(), page);
@@ -334,7 +317,7 @@ void TestMainWindow::selection()
         actual += a->isEnabled() ? u'1' : u'0';
     }
     QCOMPARE(actual, enabled);
-    Table &j = *m_data->Tjurnal;
+    Table &j = *m_shell.data->Tjurnal;
     QCOMPARE(j.rowCount(), journalRows);
     if (journalRows == 1) {
         j.first();
@@ -350,8 +333,8 @@ void TestMainWindow::unknownTitleKeepsCurrentRow()
 {
     makeCourse(DefaultTree + "\xD2\xE5\xEC\xE0 X\r\n");
     openWindows();
-    m_signIn->Edit1->setText(u"Петров"_s);
-    TForm1 &w = *m_main;
+    m_shell.signIn->Edit1->setText(u"Петров"_s);
+    TForm1 &w = *m_shell.main;
     w.TreeView1->setCurrentItem(findNode(w.TreeView1, u"Тема B"_s));
     w.TreeView1->setCurrentItem(findNode(w.TreeView1, u"Тема X"_s));
     // No row holds the title: everything follows the row current before,
@@ -359,7 +342,7 @@ void TestMainWindow::unknownTitleKeepsCurrentRow()
     QCOMPARE(w.DBText1->text(), u"Тема B"_s);
     QVERIFY(w.nn3->isEnabled());
     QCOMPARE(QFileInfo(w.WebBrowser1->path()).fileName(), u"b.htm"_s);
-    Table &j = *m_data->Tjurnal;
+    Table &j = *m_shell.data->Tjurnal;
     QCOMPARE(j.rowCount(), 2);
     j.last();
     QCOMPARE(j.value(u"urok"_s).toString(), u"Тема X"_s);
@@ -369,26 +352,26 @@ void TestMainWindow::visitsAreNotMerged()
 {
     makeCourse(DefaultTree);
     openWindows();
-    m_signIn->Edit1->setText(u"Иванов"_s);
-    TForm1 &w = *m_main;
+    m_shell.signIn->Edit1->setText(u"Иванов"_s);
+    TForm1 &w = *m_shell.main;
     QTreeWidgetItem *a = findNode(w.TreeView1, u"Тема A"_s);
     QTreeWidgetItem *b = findNode(w.TreeView1, u"Тема B"_s);
     w.TreeView1->setCurrentItem(a);
     w.TreeView1->setCurrentItem(b);
     w.TreeView1->setCurrentItem(a);
     w.TreeView1->setCurrentItem(a); // already selected: nothing happens
-    QCOMPARE(m_data->Tjurnal->rowCount(), 3);
+    QCOMPARE(m_shell.data->Tjurnal->rowCount(), 3);
     // The tree losing its selected node selects another, which is recorded too.
     delete a;
     QCOMPARE(w.TreeView1->currentItem(), b);
-    QCOMPARE(m_data->Tjurnal->rowCount(), 4);
+    QCOMPARE(m_shell.data->Tjurnal->rowCount(), 4);
 }
 
 void TestMainWindow::selectionMarksNode()
 {
     makeCourse(DefaultTree);
     openWindows();
-    TForm1 &w = *m_main;
+    TForm1 &w = *m_shell.main;
     QTreeWidgetItem *a = findNode(w.TreeView1, u"Тема A"_s);
     QTreeWidgetItem *d = findNode(w.TreeView1, u"Тема D"_s);
     const qint64 nodePicture = w.ImageList2[0].cacheKey();
@@ -405,15 +388,15 @@ void TestMainWindow::lessonPageAndAboutCommands()
 {
     makeCourse(DefaultTree);
     openWindows();
-    m_signIn->Edit1->setText(u"Иванов"_s);
-    TForm1 &w = *m_main;
+    m_shell.signIn->Edit1->setText(u"Иванов"_s);
+    TForm1 &w = *m_shell.main;
     w.N2Click();
     QCOMPARE(w.WebBrowser1->path(), AppDir::file(u"help.mht"_s)); // not checked to exist
     w.TreeView1->setCurrentItem(findNode(w.TreeView1, u"Тема A"_s));
     w.N2Click();
     w.nn1Click();
     QCOMPARE(QFileInfo(w.WebBrowser1->path()).fileName(), u"a.htm"_s);
-    QCOMPARE(m_data->Tjurnal->rowCount(), 1); // the command records no visit
+    QCOMPARE(m_shell.data->Tjurnal->rowCount(), 1); // the command records no visit
     // A page that has gone: the command does nothing and says nothing.
     QVERIFY(QFile::remove(u"Lessons/a.htm"_s));
     w.N2Click();
@@ -426,18 +409,18 @@ void TestMainWindow::pictureCommand()
 {
     makeCourse(DefaultTree);
     openWindows();
-    TForm1 &w = *m_main;
+    TForm1 &w = *m_shell.main;
     w.TreeView1->setCurrentItem(findNode(w.TreeView1, u"Тема A"_s));
     w.nn2Click(); // x.jpg does not exist: nothing happens
-    QVERIFY(!m_picture->isVisible());
+    QVERIFY(!m_shell.picture->isVisible());
     QVERIFY(m_messages.errors.isEmpty());
     QImage image(400, 100, QImage::Format_RGB32);
     image.fill(Qt::blue);
     QVERIFY(image.save(u"X.JPG"_s, "JPG"));
     QFile::rename(u"X.JPG"_s, u"x.jpg"_s);
     w.nn2Click();
-    QVERIFY(m_picture->isVisible());
-    QCOMPARE(m_picture->Image1->picture().size(), QSize(400, 100));
+    QVERIFY(m_shell.picture->isVisible());
+    QCOMPARE(m_shell.picture->Image1->picture().size(), QSize(400, 100));
 }
 
 QTEST_MAIN(TestMainWindow)
