@@ -53,7 +53,8 @@ int main(int argc, char **argv)
     }
 
     try {
-        std::printf("Journal import of %lld rows, timed in two halves (see the comment at the top of bench_import.cpp)\n",
+        std::printf(
+            "Journal import of %lld rows, timed in two halves (see the comment at the top of bench_import.cpp)\n",
             static_cast<long long>(rows));
 
         QElapsedTimer timer;
@@ -70,23 +71,24 @@ int main(int argc, char **argv)
         const int passes = static_cast<int>((rows + perPass - 1) / perPass);
         qint64 textLength = 0;
         timer.restart();
-        const qint64 read = MdbImport::readJournal(course, passes, [&](const MdbImport::JournalRow &row) {
-            textLength += row.fio.toString().size();
-        });
+        const qint64 read = MdbImport::readJournal(
+            course, passes, [&](const MdbImport::JournalRow &row) { textLength += row.fio.toString().size(); });
         const double readTime = seconds(timer);
         std::printf("  reading:  %lld rows (%d passes over %lld) in %.3f s = %.0f rows/s\n",
             static_cast<long long>(read), passes, static_cast<long long>(perPass), readTime,
             static_cast<double>(read) / readTime);
 
-        const std::array<QString, 6> topics = { u"Закон Ома"_s, u"Последовательное соединение"_s,
-            u"Закон Джоуля–Ленца: 'тепловое' действие"_s, u"   Электрический ток"_s, u"Мощность тока"_s,
-            u"Итоговый тест"_s };
+        const std::array<QString, 6> topics
+            = { u"Закон Ома"_s, u"Последовательное соединение"_s, u"Закон Джоуля–Ленца: 'тепловое' действие"_s,
+                  u"   Электрический ток"_s, u"Мощность тока"_s, u"Итоговый тест"_s };
         const std::array<QString, 5> names = { u"Иванов Иван Иванович"_s, u"Д'Артаньян Шарль"_s,
             u"Сидорова Анна Сергеевна"_s, u"   "_s, u"Петров Пётр Петрович"_s };
         const std::array<QString, 4> groups = { u"ЭЛ-21"_s, u"ТО-11"_s, u"АТ-23"_s, u"Э-41"_s };
         std::array<QString, 97> dates;
         for (size_t d = 0; d < dates.size(); ++d) {
-            dates[d] = u"20%1-%2-%3"_s.arg(19 + d % 6).arg(1 + d % 12, 2, 10, QChar(u'0')).arg(1 + d % 28, 2, 10, QChar(u'0'));
+            dates[d] = u"20%1-%2-%3"_s.arg(19 + d % 6)
+                           .arg(1 + d % 12, 2, 10, QChar(u'0'))
+                           .arg(1 + d % 28, 2, 10, QChar(u'0'));
         }
         const QString target = dir.filePath(u"journal.sqlite"_s);
         timer.restart();

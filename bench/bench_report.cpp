@@ -25,14 +25,14 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int rowCount = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
 
-    ListRowSource rows({u"fio"_s, u"gruppa"_s, u"urok"_s, u"ocenka"_s, u"data"_s});
+    ListRowSource rows({ u"fio"_s, u"gruppa"_s, u"urok"_s, u"ocenka"_s, u"data"_s });
     for (int i = 0; i < rowCount; ++i) {
         // Every seventh topic is too long for its cell and gets wrapped and cut.
         const QString topic = i % 7 == 0
             ? u"Расчёт токов и напряжений в разветвлённых электрических цепях постоянного тока, тема %1"_s.arg(i)
             : u"Закон Ома для участка цепи, тема %1"_s.arg(i % 40);
-        rows.append({u"Учащийся %1"_s.arg(i), u"П-%1"_s.arg(i % 12), topic, qint64(i % 101),
-                     QDate(2024, 9, 1).addDays(i % 300)});
+        rows.append({ u"Учащийся %1"_s.arg(i), u"П-%1"_s.arg(i % 12), topic, qint64(i % 101),
+            QDate(2024, 9, 1).addDays(i % 300) });
     }
 
     JournalReport report;
@@ -54,8 +54,8 @@ int main(int argc, char **argv)
     printer.setFullPage(true);
     printer.setPageSize(QPageSize(QPageSize::A4));
     QPrintPreviewWidget preview(&printer);
-    QObject::connect(&preview, &QPrintPreviewWidget::paintRequested,
-                     [&](QPrinter *target) { report.render(*target, document); });
+    QObject::connect(
+        &preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter *target) { report.render(*target, document); });
     timer.restart();
     preview.updatePreview();
     const double previewSeconds = timer.nsecsElapsed() / 1e9;

@@ -25,9 +25,9 @@ QTextStream out(stdout);
 // last, Cyrillic titles of typical length.
 QByteArray makeFile(int lines)
 {
-    static const QStringList words{u"Электрический"_s, u"ток"_s, u"Закон"_s, u"Ома"_s, u"для"_s,
-        u"участка"_s, u"цепи"_s, u"Сопротивление"_s, u"проводника"_s, u"Работа"_s, u"и"_s,
-        u"мощность"_s, u"Последовательное"_s, u"параллельное"_s, u"соединение"_s, u"Напряжение"_s};
+    static const QStringList words { u"Электрический"_s, u"ток"_s, u"Закон"_s, u"Ома"_s, u"для"_s, u"участка"_s,
+        u"цепи"_s, u"Сопротивление"_s, u"проводника"_s, u"Работа"_s, u"и"_s, u"мощность"_s, u"Последовательное"_s,
+        u"параллельное"_s, u"соединение"_s, u"Напряжение"_s };
     QRandomGenerator random(2026);
     QString text;
     int depth = 0;
@@ -68,21 +68,22 @@ double timeIt(const std::function<void()> &run, int rounds = 5)
 
 void report(const QString &what, double ms)
 {
-    out << qSetFieldWidth(44) << Qt::left << what << qSetFieldWidth(0) << Qt::right
-        << QString::number(ms, 'f', 1) << " ms" << Qt::endl;
+    out << qSetFieldWidth(44) << Qt::left << what << qSetFieldWidth(0) << Qt::right << QString::number(ms, 'f', 1)
+        << " ms" << Qt::endl;
 }
 
 // What the tree widget's own item-by-item path costs, for comparison.
 void fillOneByOne(QTreeWidget *tree, const TreeNodes &nodes)
 {
     tree->clear();
-    std::function<void(QTreeWidgetItem *, const TreeNodes &)> add = [&](QTreeWidgetItem *parent, const TreeNodes &list) {
-        for (const TreeNodeData &node : list) {
-            auto *item = parent ? new QTreeWidgetItem(parent, QStringList{node.text})
-                                : new QTreeWidgetItem(tree, QStringList{node.text});
-            add(item, node.children);
-        }
-    };
+    std::function<void(QTreeWidgetItem *, const TreeNodes &)> add
+        = [&](QTreeWidgetItem *parent, const TreeNodes &list) {
+              for (const TreeNodeData &node : list) {
+                  auto *item = parent ? new QTreeWidgetItem(parent, QStringList { node.text })
+                                      : new QTreeWidgetItem(tree, QStringList { node.text });
+                  add(item, node.children);
+              }
+          };
     add(nullptr, nodes);
 }
 
@@ -120,17 +121,21 @@ int main(int argc, char *argv[])
     report(u"fillTree, hidden widget"_s, timeIt([&] { TreeWidgetIO::fillTree(&tree, nodes, icon); }));
     TreeNodes back;
     report(u"readTree"_s, timeIt([&] { back = TreeWidgetIO::readTree(&tree); }));
-    out << "  read back equals loaded: " << (TreeFile::encode(back) == TreeFile::encode(nodes) ? "yes" : "NO") << Qt::endl;
+    out << "  read back equals loaded: " << (TreeFile::encode(back) == TreeFile::encode(nodes) ? "yes" : "NO")
+        << Qt::endl;
 
     tree.show();
     report(u"fillTree, shown widget"_s, timeIt([&] {
         TreeWidgetIO::fillTree(&tree, nodes, icon);
         QCoreApplication::processEvents();
     }));
-    report(u"  (item by item, shown widget, once)"_s, timeIt([&] {
-        fillOneByOne(&tree, nodes);
-        QCoreApplication::processEvents();
-    }, 1));
+    report(u"  (item by item, shown widget, once)"_s,
+        timeIt(
+            [&] {
+                fillOneByOne(&tree, nodes);
+                QCoreApplication::processEvents();
+            },
+            1));
     report(u"clear the widget"_s, timeIt([&] { tree.clear(); }, 1));
     return 0;
 }

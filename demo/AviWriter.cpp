@@ -37,12 +37,12 @@ constexpr quint32 keyFrame = 0x10; // AVIIF_KEYFRAME
 AviWriter::AviWriter(QSize frameSize, int framesPerSecond)
     : m_size(frameSize)
     , m_fps(framesPerSecond)
-{
-}
+{ }
 
 void AviWriter::addFrame(const QImage &frame)
 {
-    QImage picture = frame.size() == m_size ? frame : frame.scaled(m_size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage picture
+        = frame.size() == m_size ? frame : frame.scaled(m_size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     picture = picture.convertToFormat(QImage::Format_RGB32);
     QByteArray jpeg;
     QBuffer buffer(&jpeg);

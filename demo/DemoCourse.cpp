@@ -49,23 +49,23 @@ struct Topic {
 
 // The course: titles are the keys by which the tree finds the rows.
 constexpr Topic topics[] = {
-    {0, u"Электрический ток", u"tok", PageForm::Html, nullptr, WithMelody},
-    {1, u"Что такое электрический ток", u"chto_takoe_tok", PageForm::Html, u"schemes\\provodnik.jpg", WithVideo},
-    {1, u"Источники тока", u"istochniki", PageForm::Html, u"schemes\\istochniki.bmp", NoExtra},
-    {0, u"Электрическая цепь", u"cep", PageForm::ArchiveRelative, u"schemes\\cep.jpg", NoExtra},
-    {1, u"Сила тока. Амперметр", u"sila_toka", PageForm::Html, u"schemes\\ampermetr.jpg", NoExtra},
-    {1, u"Напряжение. Вольтметр", u"napryazhenie", PageForm::Html, u"schemes\\voltmetr.bmp", NoExtra},
+    { 0, u"Электрический ток", u"tok", PageForm::Html, nullptr, WithMelody },
+    { 1, u"Что такое электрический ток", u"chto_takoe_tok", PageForm::Html, u"schemes\\provodnik.jpg", WithVideo },
+    { 1, u"Источники тока", u"istochniki", PageForm::Html, u"schemes\\istochniki.bmp", NoExtra },
+    { 0, u"Электрическая цепь", u"cep", PageForm::ArchiveRelative, u"schemes\\cep.jpg", NoExtra },
+    { 1, u"Сила тока. Амперметр", u"sila_toka", PageForm::Html, u"schemes\\ampermetr.jpg", NoExtra },
+    { 1, u"Напряжение. Вольтметр", u"napryazhenie", PageForm::Html, u"schemes\\voltmetr.bmp", NoExtra },
     // Its picture was detached in the editor: the field holds the empty text.
-    {1, u"Сопротивление проводника", u"soprotivlenie", PageForm::Html, u"", NoExtra},
-    {0, u"Закон Ома", u"zakon_oma", PageForm::Archive, u"schemes\\zakon_oma.jpg", WithNarration},
-    {1, u"Закон Ома для участка цепи", u"oma_uchastok", PageForm::Html, u"schemes\\oma.bmp", NoExtra},
-    {2, u"Вольт-амперная характеристика", u"vah", PageForm::Html, u"schemes\\vah.jpg", NoExtra},
-    {2, u"Проверь себя: закон Ома", u"proverka", PageForm::Html, nullptr, WithTest},
-    {1, u"Последовательное соединение", u"posledovatelnoe", PageForm::Html, u"schemes\\posledovatelnoe.bmp",
-        WithCircuitCalc},
-    {1, u"Параллельное соединение", u"parallelnoe", PageForm::Html, u"schemes\\parallelnoe.jpg", WithParallelCalc},
-    {0, u"Работа и мощность тока", u"rabota", PageForm::Html, u"schemes\\lampa.jpg", NoExtra},
-    {1, u"Электробезопасность", u"bezopasnost", PageForm::Html, u"schemes\\opasno.bmp", NoExtra},
+    { 1, u"Сопротивление проводника", u"soprotivlenie", PageForm::Html, u"", NoExtra },
+    { 0, u"Закон Ома", u"zakon_oma", PageForm::Archive, u"schemes\\zakon_oma.jpg", WithNarration },
+    { 1, u"Закон Ома для участка цепи", u"oma_uchastok", PageForm::Html, u"schemes\\oma.bmp", NoExtra },
+    { 2, u"Вольт-амперная характеристика", u"vah", PageForm::Html, u"schemes\\vah.jpg", NoExtra },
+    { 2, u"Проверь себя: закон Ома", u"proverka", PageForm::Html, nullptr, WithTest },
+    { 1, u"Последовательное соединение", u"posledovatelnoe", PageForm::Html, u"schemes\\posledovatelnoe.bmp",
+        WithCircuitCalc },
+    { 1, u"Параллельное соединение", u"parallelnoe", PageForm::Html, u"schemes\\parallelnoe.jpg", WithParallelCalc },
+    { 0, u"Работа и мощность тока", u"rabota", PageForm::Html, u"schemes\\lampa.jpg", NoExtra },
+    { 1, u"Электробезопасность", u"bezopasnost", PageForm::Html, u"schemes\\opasno.bmp", NoExtra },
 };
 
 // The pictures behind the schemes of the picture command.
@@ -75,18 +75,18 @@ struct Scheme {
 };
 
 constexpr Scheme schemes[] = {
-    {u"schemes\\provodnik.jpg", u"electrons_flow"},
-    {u"schemes\\istochniki.bmp", u"cells"},
-    {u"schemes\\cep.jpg", u"scheme_simple"},
-    {u"schemes\\ampermetr.jpg", u"scheme_ammeter"},
-    {u"schemes\\voltmetr.bmp", u"scheme_voltmeter"},
-    {u"schemes\\zakon_oma.jpg", u"ohm_triangle"},
-    {u"schemes\\oma.bmp", u"scheme_ohm"},
-    {u"schemes\\vah.jpg", u"graph_iu"},
-    {u"schemes\\posledovatelnoe.bmp", u"scheme_series"},
-    {u"schemes\\parallelnoe.jpg", u"scheme_parallel"},
-    {u"schemes\\lampa.jpg", u"lamp_power"},
-    {u"schemes\\opasno.bmp", u"danger_sign"},
+    { u"schemes\\provodnik.jpg", u"electrons_flow" },
+    { u"schemes\\istochniki.bmp", u"cells" },
+    { u"schemes\\cep.jpg", u"scheme_simple" },
+    { u"schemes\\ampermetr.jpg", u"scheme_ammeter" },
+    { u"schemes\\voltmetr.bmp", u"scheme_voltmeter" },
+    { u"schemes\\zakon_oma.jpg", u"ohm_triangle" },
+    { u"schemes\\oma.bmp", u"scheme_ohm" },
+    { u"schemes\\vah.jpg", u"graph_iu" },
+    { u"schemes\\posledovatelnoe.bmp", u"scheme_series" },
+    { u"schemes\\parallelnoe.jpg", u"scheme_parallel" },
+    { u"schemes\\lampa.jpg", u"lamp_power" },
+    { u"schemes\\opasno.bmp", u"danger_sign" },
 };
 
 const QString videoPath = u"video\\tok.avi"_s;
@@ -149,8 +149,7 @@ void exec(QSqlQuery &query)
 
 DemoCourse::DemoCourse(QString dir)
     : m_dir(QDir::cleanPath(QDir(dir).absolutePath()))
-{
-}
+{ }
 
 QString DemoCourse::path(const QString &stored) const
 {
@@ -202,7 +201,8 @@ void DemoCourse::writePage(const QString &content, const QString &title, const Q
     writeFile(stored, Windows1251::encodeHtml(crlf));
 }
 
-void DemoCourse::writeArchive(const QString &content, const QString &title, const QString &stored, bool relativePictures)
+void DemoCourse::writeArchive(
+    const QString &content, const QString &title, const QString &stored, bool relativePictures)
 {
     QString html = lessonHtml(content, title);
     const QString base = QFileInfo(path(stored)).completeBaseName();
@@ -296,8 +296,7 @@ QString DemoCourse::copyProgram(const QString &program)
         throw AppError(u"Не удаётся создать папку \"%1\""_s.arg(QFileInfo(target).absolutePath()));
     }
     QFile::remove(target);
-    if (!QFile::copy(source.absoluteFilePath(), target)
-        || !QFile::setPermissions(target, source.permissions())) {
+    if (!QFile::copy(source.absoluteFilePath(), target) || !QFile::setPermissions(target, source.permissions())) {
         throw AppError(u"Не удаётся скопировать программу \"%1\" в \"%2\""_s.arg(program, target));
     }
     m_report << u"программа: %1"_s.arg(stored);
@@ -307,11 +306,11 @@ QString DemoCourse::copyProgram(const QString &program)
 void DemoCourse::writeTree()
 {
     TreeNodes roots;
-    QList<TreeNodes *> levels{&roots};
+    QList<TreeNodes *> levels { &roots };
     for (const Topic &t : topics) {
         levels.resize(t.level + 1);
         TreeNodes *siblings = levels.at(t.level);
-        siblings->append({QString::fromUtf16(t.title), {}});
+        siblings->append({ QString::fromUtf16(t.title), {} });
         levels.append(&siblings->last().children);
     }
     TreeFile::write(path(u"log.log"_s), roots);
@@ -339,7 +338,7 @@ void DemoCourse::writeDatabase(const QString &password)
                 const QString page = u"lessons\\"_s + content + (t.form == PageForm::Html ? u".htm"_s : u".mht"_s);
                 const QString exe = (t.extras & WithCircuitCalc) != 0 ? m_circuitcalc
                     : (t.extras & WithParallelCalc) != 0              ? m_parallelcalc
-                                                                  : QString();
+                                                                      : QString();
                 insert.addBindValue(QString::fromUtf16(t.title));
                 insert.addBindValue(page);
                 insert.addBindValue(field(optionalText(t.scheme), t.scheme == nullptr));
@@ -360,16 +359,16 @@ void DemoCourse::writeDatabase(const QString &password)
                 const char16_t *group;
             };
             static constexpr Visit journal[] = {
-                {6, u"Электрический ток", 0, u"Иванов Пётр Сергеевич", u"8А"},
-                {6, u"Что такое электрический ток", 0, u"Иванов Пётр Сергеевич", u"8А"},
-                {6, u"Электрическая цепь", 0, u"Смирнова Анна Олеговна", u"8А"},
-                {5, u"Сила тока. Амперметр", 0, u"Смирнова Анна Олеговна", u"8А"},
-                {3, u"Закон Ома", 0, u"Кузнецов Илья Андреевич", u"8Б"},
-                {3, u"Закон Ома для участка цепи", 0, u"Кузнецов Илья Андреевич", u"8Б"},
-                {2, u"Проверь себя: закон Ома", 0, u"Смирнова Анна Олеговна", u"8А"},
-                {2, u"Проверь себя: закон Ома", 92, u"Смирнова Анна Олеговна", u"8А"},
-                {1, u"Проверь себя: закон Ома", 0, u"Кузнецов Илья Андреевич", u"8Б"},
-                {1, u"Проверь себя: закон Ома", 68, u"Кузнецов Илья Андреевич", u"8Б"},
+                { 6, u"Электрический ток", 0, u"Иванов Пётр Сергеевич", u"8А" },
+                { 6, u"Что такое электрический ток", 0, u"Иванов Пётр Сергеевич", u"8А" },
+                { 6, u"Электрическая цепь", 0, u"Смирнова Анна Олеговна", u"8А" },
+                { 5, u"Сила тока. Амперметр", 0, u"Смирнова Анна Олеговна", u"8А" },
+                { 3, u"Закон Ома", 0, u"Кузнецов Илья Андреевич", u"8Б" },
+                { 3, u"Закон Ома для участка цепи", 0, u"Кузнецов Илья Андреевич", u"8Б" },
+                { 2, u"Проверь себя: закон Ома", 0, u"Смирнова Анна Олеговна", u"8А" },
+                { 2, u"Проверь себя: закон Ома", 92, u"Смирнова Анна Олеговна", u"8А" },
+                { 1, u"Проверь себя: закон Ома", 0, u"Кузнецов Илья Андреевич", u"8Б" },
+                { 1, u"Проверь себя: закон Ома", 68, u"Кузнецов Илья Андреевич", u"8Б" },
             };
             QSqlQuery row(db);
             if (!row.prepare(u"INSERT INTO jurnal (data, fio, gruppa, urok, ocenka) VALUES (?, ?, ?, ?, ?)"_s)) {
@@ -411,9 +410,10 @@ void DemoCourse::build(const QString &password, const Programs &programs, bool r
     const QString dbPath = path(QString::fromLatin1(CourseDatabase::FileName));
     if (QFileInfo::exists(dbPath)) {
         if (!replace) {
-            throw AppError(u"В папке \"%1\" уже есть курс (db1.sqlite); чтобы заменить его, укажите --force"_s.arg(m_dir));
+            throw AppError(
+                u"В папке \"%1\" уже есть курс (db1.sqlite); чтобы заменить его, укажите --force"_s.arg(m_dir));
         }
-        for (const QString &suffix : {u""_s, u"-wal"_s, u"-shm"_s}) {
+        for (const QString &suffix : { u""_s, u"-wal"_s, u"-shm"_s }) {
             if (QFileInfo::exists(dbPath + suffix) && !QFile::remove(dbPath + suffix)) {
                 throw AppError(u"Не удаётся удалить \"%1\""_s.arg(dbPath + suffix));
             }

@@ -27,20 +27,20 @@ struct Bar {
 const QList<Bar> &tune()
 {
     // C = 48, D = 50, E = 52, F = 53, G = 55, A = 57 (roots in the bass octave).
-    static const QList<Bar> bars{
-        {{{64, 2}, {67, 2}, {72, 2}, {67, 2}}, 48, false, 48, false},
-        {{{69, 2}, {72, 1}, {71, 1}, {69, 2}, {64, 2}}, 57, true, 57, true},
-        {{{65, 2}, {69, 2}, {72, 3}, {69, 1}}, 53, false, 53, false},
-        {{{67, 4}, {71, 2}, {74, 2}}, 55, false, 55, false},
-        {{{76, 2}, {74, 1}, {72, 1}, {67, 2}, {72, 2}}, 48, false, 48, false},
-        {{{72, 2}, {71, 1}, {69, 1}, {64, 4}}, 57, true, 57, true},
-        {{{65, 2}, {69, 2}, {67, 2}, {71, 2}}, 50, true, 55, false},
-        {{{72, 6}, {rest, 2}}, 48, false, 48, false},
-        {{{69, 2}, {72, 2}, {77, 2}, {72, 2}}, 53, false, 53, false},
-        {{{71, 2}, {74, 2}, {79, 3}, {77, 1}}, 55, false, 55, false},
-        {{{76, 2}, {74, 2}, {72, 2}, {71, 2}}, 52, true, 57, true},
-        {{{69, 2}, {74, 2}, {71, 2}, {67, 2}}, 50, true, 55, false},
-        {{{72, 8}}, 48, false, 48, false},
+    static const QList<Bar> bars {
+        { { { 64, 2 }, { 67, 2 }, { 72, 2 }, { 67, 2 } }, 48, false, 48, false },
+        { { { 69, 2 }, { 72, 1 }, { 71, 1 }, { 69, 2 }, { 64, 2 } }, 57, true, 57, true },
+        { { { 65, 2 }, { 69, 2 }, { 72, 3 }, { 69, 1 } }, 53, false, 53, false },
+        { { { 67, 4 }, { 71, 2 }, { 74, 2 } }, 55, false, 55, false },
+        { { { 76, 2 }, { 74, 1 }, { 72, 1 }, { 67, 2 }, { 72, 2 } }, 48, false, 48, false },
+        { { { 72, 2 }, { 71, 1 }, { 69, 1 }, { 64, 4 } }, 57, true, 57, true },
+        { { { 65, 2 }, { 69, 2 }, { 67, 2 }, { 71, 2 } }, 50, true, 55, false },
+        { { { 72, 6 }, { rest, 2 } }, 48, false, 48, false },
+        { { { 69, 2 }, { 72, 2 }, { 77, 2 }, { 72, 2 } }, 53, false, 53, false },
+        { { { 71, 2 }, { 74, 2 }, { 79, 3 }, { 77, 1 } }, 55, false, 55, false },
+        { { { 76, 2 }, { 74, 2 }, { 72, 2 }, { 71, 2 } }, 52, true, 57, true },
+        { { { 69, 2 }, { 74, 2 }, { 71, 2 }, { 67, 2 } }, 50, true, 55, false },
+        { { { 72, 8 } }, 48, false, 48, false },
     };
     return bars;
 }
@@ -79,13 +79,13 @@ QByteArray midiFile()
             const int start = barStart + half * 4 * eighth;
             if (last) {
                 // The closing chord, held.
-                for (const int key : {root, root + 7, root + 12, third + 12}) {
+                for (const int key : { root, root + 7, root + 12, third + 12 }) {
                     midi.addNote(piano, barStart, 8 * eighth, key, 64);
                 }
                 break;
             }
             // Broken chord: root, fifth, octave, third above.
-            const int pattern[] = {root, root + 7, root + 12, third + 12};
+            const int pattern[] = { root, root + 7, root + 12, third + 12 };
             for (int i = 0; i < 4; ++i) {
                 midi.addNote(piano, start + i * eighth, eighth, pattern[i], i == 0 ? 70 : 56);
             }

@@ -72,9 +72,9 @@ void parallelPair(SchemePainter &s, qreal j1, qreal j2, qreal y, qreal low, Part
     Part lower, const QString &lowerLabel)
 {
     s.part(upper, QPointF(j1, y), QPointF(j2, y), upperLabel);
-    s.wire({QPointF(j1, y), QPointF(j1, low)});
+    s.wire({ QPointF(j1, y), QPointF(j1, low) });
     s.part(lower, QPointF(j2, low), QPointF(j1, low), lowerLabel);
-    s.wire({QPointF(j2, low), QPointF(j2, y)});
+    s.wire({ QPointF(j2, low), QPointF(j2, y) });
     s.junction(QPointF(j1, y));
     s.junction(QPointF(j2, y));
 }
@@ -87,7 +87,7 @@ QImage schemeSimple()
         s.text(QPointF((l + r) / 2, t + 44), u"Источник тока"_s, SchemePainter::font(19, false, true));
         s.part(Part::Lamp, QPointF(r, t), QPointF(r, b), u"Лампа"_s);
         s.part(Part::Key, QPointF(r, b), QPointF(l, b), u"Ключ"_s);
-        s.wire({QPointF(l, b), QPointF(l, t)});
+        s.wire({ QPointF(l, b), QPointF(l, t) });
         s.currentArrow(QPointF(l, (t + b) / 2), 90, u"I"_s);
         s.currentArrow(QPointF(r, b - 50), -90);
     });
@@ -112,8 +112,8 @@ QImage schemeVoltmeter()
         const qreal l = 150, r = 490, t = 90, b = 250, low = 340, j1 = 250, j2 = 390;
         sourceOnTop(s, l, r, t);
         s.part(Part::Key, QPointF(l, b), QPointF(l, t), u"Ключ"_s);
-        s.wire({QPointF(r, t), QPointF(r, b), QPointF(j2, b)});
-        s.wire({QPointF(j1, b), QPointF(l, b)});
+        s.wire({ QPointF(r, t), QPointF(r, b), QPointF(j2, b) });
+        s.wire({ QPointF(j1, b), QPointF(l, b) });
         parallelPair(s, j1, j2, b, low, Part::Lamp, u"Лампа"_s, Part::Voltmeter, u"Вольтметр"_s);
         s.currentArrow(QPointF(r, (t + b) / 2), -90, u"I"_s);
     });
@@ -125,8 +125,8 @@ QImage schemeOhm()
         const qreal l = 140, r = 500, t = 80, b = 250, mid = 165, low = 340, j1 = 260, j2 = 380;
         sourceOnTop(s, l, r, t);
         s.part(Part::Ammeter, QPointF(r, t), QPointF(r, b), u"Амперметр"_s);
-        s.wire({QPointF(r, b), QPointF(j2, b)});
-        s.wire({QPointF(j1, b), QPointF(l, b)});
+        s.wire({ QPointF(r, b), QPointF(j2, b) });
+        s.wire({ QPointF(j1, b), QPointF(l, b) });
         parallelPair(s, j1, j2, b, low, Part::Resistor, u"R"_s, Part::Voltmeter, u"Вольтметр"_s);
         s.part(Part::Key, QPointF(l, mid), QPointF(l, t), u"Ключ"_s);
         s.part(Part::Rheostat, QPointF(l, b), QPointF(l, mid), u"Реостат"_s);
@@ -156,8 +156,8 @@ QImage schemeParallel()
         sourceOnTop(s, l, r, t);
         s.part(Part::Key, QPointF(l, b), QPointF(l, t), u"Ключ"_s);
         s.part(Part::Ammeter, QPointF(r, t), QPointF(r, b));
-        s.wire({QPointF(r, b), QPointF(j2, b)});
-        s.wire({QPointF(j1, b), QPointF(l, b)});
+        s.wire({ QPointF(r, b), QPointF(j2, b) });
+        s.wire({ QPointF(j1, b), QPointF(l, b) });
         parallelPair(s, j1, j2, b, low, Part::Resistor, u"R\u2081"_s, Part::Resistor, u"R\u2082"_s);
         s.currentArrow(QPointF(r, t + 35), -90, u"I"_s);
         s.currentArrow(QPointF(j2 - 50, b), 0, u"I\u2081"_s);
@@ -178,21 +178,21 @@ QImage symbols()
         QString name;
     };
     auto symbolOf = [&s](Part kind) { return [&s, kind](QPointF c) { s.symbol(kind, c, 130); }; };
-    const QList<Entry> entries{
-        {symbolOf(Part::Cell), u"Гальванический элемент"_s},
-        {symbolOf(Part::Battery), u"Батарея элементов"_s},
-        {symbolOf(Part::Key), u"Ключ"_s},
-        {symbolOf(Part::Lamp), u"Электрическая лампа"_s},
-        {symbolOf(Part::Resistor), u"Резистор"_s},
-        {symbolOf(Part::Rheostat), u"Реостат"_s},
-        {symbolOf(Part::Ammeter), u"Амперметр"_s},
-        {symbolOf(Part::Voltmeter), u"Вольтметр"_s},
-        {[&s](QPointF c) {
-             s.wire({c - QPointF(65, 0), c + QPointF(65, 0)});
-             s.wire({c, c + QPointF(0, 34)});
+    const QList<Entry> entries {
+        { symbolOf(Part::Cell), u"Гальванический элемент"_s },
+        { symbolOf(Part::Battery), u"Батарея элементов"_s },
+        { symbolOf(Part::Key), u"Ключ"_s },
+        { symbolOf(Part::Lamp), u"Электрическая лампа"_s },
+        { symbolOf(Part::Resistor), u"Резистор"_s },
+        { symbolOf(Part::Rheostat), u"Реостат"_s },
+        { symbolOf(Part::Ammeter), u"Амперметр"_s },
+        { symbolOf(Part::Voltmeter), u"Вольтметр"_s },
+        { [&s](QPointF c) {
+             s.wire({ c - QPointF(65, 0), c + QPointF(65, 0) });
+             s.wire({ c, c + QPointF(0, 34) });
              s.junction(c);
          },
-            u"Соединение проводов"_s},
+            u"Соединение проводов"_s },
     };
     p.setPen(QPen(QColor(200, 200, 200), 1));
     for (int i = 1; i < 3; ++i) {
@@ -224,12 +224,12 @@ QImage graphIU()
     for (int i = 1; i <= 4; ++i) {
         p.drawLine(at(0, i), at(8.3, i));
     }
-    s.wire({at(0, 0), at(8.6, 0)});
-    s.wire({at(0, 0), at(0, 4.6)});
+    s.wire({ at(0, 0), at(8.6, 0) });
+    s.wire({ at(0, 0), at(0, 4.6) });
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::black);
-    p.drawPolygon(QPolygonF{at(8.6, 0) + QPointF(12, 0), at(8.6, 0) + QPointF(0, -6), at(8.6, 0) + QPointF(0, 6)});
-    p.drawPolygon(QPolygonF{at(0, 4.6) + QPointF(0, -12), at(0, 4.6) + QPointF(-6, 0), at(0, 4.6) + QPointF(6, 0)});
+    p.drawPolygon(QPolygonF { at(8.6, 0) + QPointF(12, 0), at(8.6, 0) + QPointF(0, -6), at(8.6, 0) + QPointF(0, 6) });
+    p.drawPolygon(QPolygonF { at(0, 4.6) + QPointF(0, -12), at(0, 4.6) + QPointF(-6, 0), at(0, 4.6) + QPointF(6, 0) });
     const QFont tick = SchemePainter::font(17);
     for (int u = 0; u <= 8; ++u) {
         s.text(at(u, 0) + QPointF(0, 18), QString::number(u), tick);
@@ -245,7 +245,7 @@ QImage graphIU()
         QColor color;
         QString label;
     };
-    const QList<Line> lines{{2, currentRed, u"R\u2081 = 2 Ом"_s}, {4, electronBlue, u"R\u2082 = 4 Ом"_s}};
+    const QList<Line> lines { { 2, currentRed, u"R\u2081 = 2 Ом"_s }, { 4, electronBlue, u"R\u2082 = 4 Ом"_s } };
     for (const Line &line : lines) {
         p.setPen(QPen(line.color, 3));
         p.drawLine(at(0, 0), at(8, 8 / line.r));
@@ -268,7 +268,7 @@ QImage ohmTriangle()
     const QPointF apex(200, 50), left(50, 340), right(350, 340);
     p.setPen(QPen(navy, 4));
     p.setBrush(QColor(255, 236, 200));
-    p.drawPolygon(QPolygonF{apex, left, right});
+    p.drawPolygon(QPolygonF { apex, left, right });
     p.drawLine(QPointF(125, 195), QPointF(275, 195));
     p.drawLine(QPointF(200, 195), QPointF(200, 340));
     s.text(QPointF(200, 140), u"U"_s, SchemePainter::font(64, true), orange.darker(130));
@@ -349,7 +349,7 @@ void bigArrow(QPainter &p, QPointF from, QPointF to, const QColor &color, qreal 
     p.setPen(Qt::NoPen);
     p.setBrush(color);
     const QPointF side(-std::sin(angle) * head * 0.6, std::cos(angle) * head * 0.6);
-    p.drawPolygon(QPolygonF{to, base + side, base - side});
+    p.drawPolygon(QPolygonF { to, base + side, base - side });
 }
 
 QImage electronsFlow()
@@ -517,8 +517,8 @@ QImage dangerSign()
     p.setBrush(QColor(255, 210, 0));
     p.drawPath(triangle);
     // The lightning arrow.
-    const QPolygonF bolt{QPointF(262, 120), QPointF(200, 240), QPointF(242, 236), QPointF(214, 330),
-        QPointF(290, 200), QPointF(248, 206), QPointF(286, 120)};
+    const QPolygonF bolt { QPointF(262, 120), QPointF(200, 240), QPointF(242, 236), QPointF(214, 330),
+        QPointF(290, 200), QPointF(248, 206), QPointF(286, 120) };
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::black);
     p.drawPolygon(bolt);
@@ -542,8 +542,8 @@ QImage banner()
         p.drawRect(QRectF(x, 150, 40, 12));
         p.drawEllipse(QPointF(x + 80, 156), 3, 3);
     }
-    const QPolygonF bolt{QPointF(92, 16), QPointF(48, 96), QPointF(78, 92), QPointF(56, 154), QPointF(118, 66),
-        QPointF(86, 70), QPointF(112, 16)};
+    const QPolygonF bolt { QPointF(92, 16), QPointF(48, 96), QPointF(78, 92), QPointF(56, 154), QPointF(118, 66),
+        QPointF(86, 70), QPointF(112, 16) };
     p.setPen(QPen(QColor(255, 255, 255), 3));
     p.setBrush(QColor(255, 220, 40));
     p.drawPolygon(bolt);
@@ -574,21 +574,21 @@ struct Entry {
 };
 
 constexpr Entry pictures[] = {
-    {u"scheme_simple", schemeSimple},
-    {u"scheme_ammeter", schemeAmmeter},
-    {u"scheme_voltmeter", schemeVoltmeter},
-    {u"scheme_ohm", schemeOhm},
-    {u"scheme_series", schemeSeries},
-    {u"scheme_parallel", schemeParallel},
-    {u"symbols", symbols},
-    {u"graph_iu", graphIU},
-    {u"ohm_triangle", ohmTriangle},
-    {u"electrons_flow", electronsFlow},
-    {u"cells", cells},
-    {u"wires", wires},
-    {u"lamp_power", lampPower},
-    {u"danger_sign", dangerSign},
-    {u"banner", banner},
+    { u"scheme_simple", schemeSimple },
+    { u"scheme_ammeter", schemeAmmeter },
+    { u"scheme_voltmeter", schemeVoltmeter },
+    { u"scheme_ohm", schemeOhm },
+    { u"scheme_series", schemeSeries },
+    { u"scheme_parallel", schemeParallel },
+    { u"symbols", symbols },
+    { u"graph_iu", graphIU },
+    { u"ohm_triangle", ohmTriangle },
+    { u"electrons_flow", electronsFlow },
+    { u"cells", cells },
+    { u"wires", wires },
+    { u"lamp_power", lampPower },
+    { u"danger_sign", dangerSign },
+    { u"banner", banner },
 };
 
 // The ammeter's reading: the needle swings up, overshoots a little and settles.

@@ -12,8 +12,7 @@ constexpr qsizetype maxLine = 76;
 
 MhtWriter::MhtWriter(QString boundary)
     : m_boundary(std::move(boundary))
-{
-}
+{ }
 
 void MhtWriter::setHtml(const QString &contentLocation, const QString &html)
 {
@@ -23,7 +22,7 @@ void MhtWriter::setHtml(const QString &contentLocation, const QString &html)
 
 void MhtWriter::addPart(const QString &contentLocation, const QString &contentType, const QByteArray &data)
 {
-    m_parts.append({contentLocation, contentType, data});
+    m_parts.append({ contentLocation, contentType, data });
 }
 
 QByteArray MhtWriter::toBytes() const
@@ -92,7 +91,7 @@ QByteArray MhtWriter::quotedPrintable(const QByteArray &data)
         if ((c >= 33 && c <= 126 && c != '=') || c == ' ' || c == '\t') {
             piece = QByteArray(1, char(c));
         } else {
-            piece = QByteArray{"="} + hex[c >> 4] + hex[c & 15];
+            piece = QByteArray { "=" } + hex[c >> 4] + hex[c & 15];
         }
         // Room for the soft break's "=".
         if (line.size() + piece.size() > maxLine - 1) {

@@ -46,8 +46,7 @@ QByteArray be16(quint16 v)
 
 MidiWriter::MidiWriter(int ticksPerQuarter)
     : m_ticksPerQuarter(ticksPerQuarter)
-{
-}
+{ }
 
 void MidiWriter::setTempo(int beatsPerMinute)
 {
@@ -67,7 +66,7 @@ void MidiWriter::setTitle(const QString &title)
 
 int MidiWriter::addTrack(const QString &name, int channel, int program)
 {
-    m_tracks.append({name, channel, program, {}});
+    m_tracks.append({ name, channel, program, {} });
     return int(m_tracks.size() - 1);
 }
 
@@ -75,16 +74,15 @@ void MidiWriter::addNote(int track, int startTick, int lengthTicks, int key, int
 {
     Track &t = m_tracks[track];
     const char channel = char(t.channel & 0x0F);
-    t.events.append({startTick, 1, QByteArray{} + char(0x90 | channel) + char(key) + char(velocity)});
+    t.events.append({ startTick, 1, QByteArray {} + char(0x90 | channel) + char(key) + char(velocity) });
     // A note-on with velocity 0 ends the note, as most files do.
-    t.events.append({startTick + lengthTicks, 0, QByteArray{} + char(0x90 | channel) + char(key) + char(0)});
+    t.events.append({ startTick + lengthTicks, 0, QByteArray {} + char(0x90 | channel) + char(key) + char(0) });
 }
 
 QByteArray MidiWriter::trackChunk(QList<Event> events)
 {
-    std::stable_sort(events.begin(), events.end(), [](const Event &a, const Event &b) {
-        return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
-    });
+    std::stable_sort(events.begin(), events.end(),
+        [](const Event &a, const Event &b) { return a.tick != b.tick ? a.tick < b.tick : a.order < b.order; });
     QByteArray data;
     int now = 0;
     for (const Event &e : events) {
@@ -106,22 +104,22 @@ QByteArray MidiWriter::toBytes() const
 
     QList<Event> conductor;
     if (!m_title.isEmpty()) {
-        conductor.append({0, 0, meta(0x03, m_title.toUtf8())});
+        conductor.append({ 0, 0, meta(0x03, m_title.toUtf8()) });
     }
     const quint32 microsPerQuarter = 60000000u / quint32(m_tempo);
-    conductor.append({0, 0, meta(0x51, be32(microsPerQuarter).mid(1))});
+    conductor.append({ 0, 0, meta(0x51, be32(microsPerQuarter).mid(1)) });
     QByteArray signature;
     signature += char(m_numerator);
     signature += char(std::countr_zero(unsigned(m_denominator))); // as a power of two
     signature += char(24); // MIDI clocks per metronome click
     signature += char(8); // 32nd notes per quarter
-    conductor.append({0, 0, meta(0x58, signature)});
+    conductor.append({ 0, 0, meta(0x58, signature) });
     out += trackChunk(conductor);
 
     for (const Track &t : m_tracks) {
         QList<Event> events = t.events;
-        events.prepend({0, -1, QByteArray{} + char(0xC0 | (t.channel & 0x0F)) + char(t.program)});
-        events.prepend({0, -2, meta(0x03, t.name.toUtf8())});
+        events.prepend({ 0, -1, QByteArray {} + char(0xC0 | (t.channel & 0x0F)) + char(t.program) });
+        events.prepend({ 0, -2, meta(0x03, t.name.toUtf8()) });
         out += trackChunk(events);
     }
     return out;

@@ -37,7 +37,7 @@ bool speak(const QString &path, const QString &text)
     }
     // The text goes through standard input, so no shell and no quoting.
     QProcess process;
-    process.start(program, {u"-v"_s, u"ru"_s, u"-s"_s, u"140"_s, u"-w"_s, path, u"--stdin"_s});
+    process.start(program, { u"-v"_s, u"ru"_s, u"-s"_s, u"140"_s, u"-w"_s, path, u"--stdin"_s });
     if (!process.waitForStarted(10000)) {
         return false;
     }
@@ -88,7 +88,7 @@ QList<qint16> tones(const QList<double> &frequencies, double secondsEach, int sa
     const int fade = sampleRate / 50;
     for (const double f : frequencies) {
         for (int i = 0; i < each; ++i) {
-            const double envelope = std::min({1.0, double(i) / fade, double(each - i) / fade});
+            const double envelope = std::min({ 1.0, double(i) / fade, double(each - i) / fade });
             const double v = 0.3 * envelope * std::sin(2 * std::numbers::pi * f * i / sampleRate);
             samples.append(qint16(std::lround(v * 32767)));
         }
@@ -102,7 +102,7 @@ Source write(const QString &path, const QString &russianText)
         return Source::Speech;
     }
     // A rising and falling arpeggio in C major.
-    const QList<double> notes{261.63, 329.63, 392.00, 523.25, 392.00, 329.63, 261.63};
+    const QList<double> notes { 261.63, 329.63, 392.00, 523.25, 392.00, 329.63, 261.63 };
     const QByteArray wav = wavFile(tones(notes, 0.35, 22050), 22050);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(wav) != wav.size() || !file.commit()) {

@@ -175,8 +175,8 @@ void SchemePainter::part(Part kind, QPointF a, QPointF b, const QString &label, 
     const qreal half = halfLength(kind);
     const QPointF centre = line.center();
     const QPointF unit = line.unitVector().p2() - line.unitVector().p1();
-    wire({a, centre - unit * half});
-    wire({centre + unit * half, b});
+    wire({ a, centre - unit * half });
+    wire({ centre + unit * half, b });
 
     m_p.save();
     m_p.translate(centre);
@@ -199,8 +199,8 @@ void SchemePainter::part(Part kind, QPointF a, QPointF b, const QString &label, 
         const QFontMetricsF fm(f);
         // Clear of the symbol by a few pixels: beside a vertical wire the
         // text's half width counts, above or below a horizontal one its half height.
-        const qreal textHalf = std::abs(normal.x()) * fm.horizontalAdvance(label) / 2
-            + std::abs(normal.y()) * fm.height() / 2;
+        const qreal textHalf
+            = std::abs(normal.x()) * fm.horizontalAdvance(label) / 2 + std::abs(normal.y()) * fm.height() / 2;
         text(centre + normal * (halfWidth(kind) + 8 + textHalf), label, f);
     }
 }

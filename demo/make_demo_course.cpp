@@ -54,12 +54,12 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(u"Создаёт демонстрационный курс «Электрический ток»."_s);
     parser.addHelpOption();
     parser.addPositionalArgument(u"OUTDIR"_s, u"Папка курса."_s);
-    const QCommandLineOption passwordFile(u"password-file"_s,
-        u"Файл, первая строка которого — пароль учителя («-» — стандартный ввод)."_s, u"FILE"_s);
+    const QCommandLineOption passwordFile(
+        u"password-file"_s, u"Файл, первая строка которого — пароль учителя («-» — стандартный ввод)."_s, u"FILE"_s);
     const QCommandLineOption circuitcalc(u"circuitcalc"_s, u"Программа circuitcalc для темы."_s, u"PATH"_s);
     const QCommandLineOption parallelcalc(u"parallelcalc"_s, u"Программа parallelcalc для темы."_s, u"PATH"_s);
     const QCommandLineOption force(u"force"_s, u"Заменить курс, если в папке уже есть db1.sqlite."_s);
-    parser.addOptions({passwordFile, circuitcalc, parallelcalc, force});
+    parser.addOptions({ passwordFile, circuitcalc, parallelcalc, force });
     parser.process(app);
 
     QTextStream err(stderr);
@@ -71,7 +71,7 @@ int main(int argc, char *argv[])
     try {
         DemoCourse course(parser.positionalArguments().constFirst());
         course.build(readPassword(parser.value(passwordFile)),
-            {parser.value(circuitcalc), parser.value(parallelcalc)}, parser.isSet(force));
+            { parser.value(circuitcalc), parser.value(parallelcalc) }, parser.isSet(force));
         for (const QString &line : course.report()) {
             out << line << '\n';
         }

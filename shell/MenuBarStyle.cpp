@@ -8,8 +8,8 @@ constexpr int IconSize = 16;
 constexpr int Gap = 4;
 } // namespace
 
-void MenuBarStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
-    const QWidget *widget) const
+void MenuBarStyle::drawControl(
+    ControlElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const
 {
     const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
     if (element != CE_MenuBarItem || !item || item->icon.isNull()) {
@@ -31,8 +31,8 @@ void MenuBarStyle::drawControl(ControlElement element, const QStyleOption *optio
     item->icon.paint(painter, iconRect, Qt::AlignCenter, mode);
 }
 
-QSize MenuBarStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
-    const QWidget *widget) const
+QSize MenuBarStyle::sizeFromContents(
+    ContentsType type, const QStyleOption *option, const QSize &size, const QWidget *widget) const
 {
     const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
     if (type != CT_MenuBarItem || !item || item->icon.isNull()) {

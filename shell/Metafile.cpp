@@ -154,8 +154,7 @@ QByteArray mendWmfSvg(const QByteArray &svg)
 
     text.replace(imageTransform, u"\\1"_s);
     if (!text.contains(u"xmlns=\""_s)) {
-        text.replace(
-            root, u"<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""_s);
+        text.replace(root, u"<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""_s);
     }
     return text.toUtf8();
 }
@@ -184,8 +183,7 @@ Drawing fromWmf(const QByteArray &data, const QString &name)
     wmfAPI_Options options {};
     options.function = wmf_svg_function;
     wmfAPI *created = nullptr;
-    const unsigned long flags
-        = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
+    const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
     wmf_error_t error = wmf_api_create(&created, flags, &options);
     const std::unique_ptr<wmfAPI, WmfDestroy> api(created);
     if (error != wmf_E_None || !api) {

@@ -7,4 +7,4 @@
 namespace Metafile {
 // Renders the drawing; throws AppError naming the file when it cannot.
 QImage render(const QString &path);
-}
+} // namespace Metafile

@@ -7,4 +7,4 @@
 namespace PasswordPrompt {
 // Throws AppError when the two differ or input ends.
 QString askTwice();
-}
+} // namespace PasswordPrompt

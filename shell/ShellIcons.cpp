@@ -10,8 +10,7 @@ namespace {
 
 constexpr int Size = 16;
 
-template<class Draw>
-QIcon drawn(Draw draw)
+template <class Draw> QIcon drawn(Draw draw)
 {
     QIcon icon;
     for (const int scale : { 1, 2 }) {

@@ -224,7 +224,8 @@ void drawTitle(QPainter &p)
 void drawTexts(QPainter &p)
 {
     // Subtitle, blue on a light shadow.
-    const QFont sub = fitFont(subtitle, font(u"Liberation Serif"_s, 30, true, true), subtitleRect.adjusted(0, 0, 0, -2));
+    const QFont sub
+        = fitFont(subtitle, font(u"Liberation Serif"_s, 30, true, true), subtitleRect.adjusted(0, 0, 0, -2));
     p.setPen(QColor(190, 190, 150));
     drawInBox(p, subtitle, sub, subtitleRect.translated(2, 2).adjusted(0, 0, 0, -2), true);
     p.setPen(QColor(0, 0, 200));
@@ -238,13 +239,14 @@ void drawTexts(QPainter &p)
     p.drawEllipse(QPointF(356, 151.5), 2.5, 2.5);
 
     p.setPen(ink);
-    drawInBox(p, audience, fitFont(audience, font(u"Liberation Serif"_s, 18, false, true), audienceRect), audienceRect, true);
+    drawInBox(
+        p, audience, fitFont(audience, font(u"Liberation Serif"_s, 18, false, true), audienceRect), audienceRect, true);
 
     p.setPen(promptBlue);
     drawInBox(p, groupPrompt, fitFont(groupPrompt, font(u"Liberation Sans"_s, 18, true), groupPromptRect),
         groupPromptRect, false);
-    drawInBox(p, namePrompt, fitFont(namePrompt, font(u"Liberation Sans"_s, 18, true), namePromptRect),
-        namePromptRect, false);
+    drawInBox(p, namePrompt, fitFont(namePrompt, font(u"Liberation Sans"_s, 18, true), namePromptRect), namePromptRect,
+        false);
 
     // Credits: a heading and the two authors, one line each.
     const qreal line = creditsRect.height() / 3;
@@ -314,7 +316,7 @@ QRegion visibleRegion(const QImage &picture)
     QImage mask = picture.createMaskFromColor(keyColour, Qt::MaskOutColor);
     // Bits set for the pixels to keep; say outright that set means black
     // (the bitmap's "drawn" colour), as a bare mono image leaves it open.
-    mask.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    mask.setColorTable({ qRgb(255, 255, 255), qRgb(0, 0, 0) });
     return QRegion(QBitmap::fromImage(mask));
 }
 

@@ -46,7 +46,7 @@ void place(QList<TreeNodes *> &path, qsizetype depth, QString text)
     }
     path.resize(newLevel + 1);
     TreeNodes *siblings = path.last();
-    siblings->append(TreeNodeData{std::move(text), {}});
+    siblings->append(TreeNodeData { std::move(text), {} });
     // Only lists below this one are ever grown before the path is cut back
     // above them, so the pointer stays valid.
     path.append(&siblings->last().children);
@@ -105,8 +105,7 @@ bool roundTrips(const QString &text, QByteArray *bytes = nullptr)
 
 TreeFile::TreeFile(QString path)
     : m_path(std::move(path))
-{
-}
+{ }
 
 void TreeFile::load(TreeNodes &nodes)
 {
@@ -145,7 +144,7 @@ void TreeFile::decode(const QByteArray &bytes, TreeNodes &nodes)
     QStringDecoder decoder(codePage);
     const QString text = decoder.decode(nul < 0 ? QByteArrayView(bytes) : QByteArrayView(bytes).first(nul));
 
-    QList<TreeNodes *> path{&nodes};
+    QList<TreeNodes *> path { &nodes };
     const qsizetype size = text.size();
     qsizetype pos = 0;
     while (pos < size) {
@@ -180,7 +179,7 @@ QByteArray TreeFile::encode(const TreeNodes &nodes)
     QByteArray bytes;
     if (!roundTrips(text, &bytes)) {
         const TreeNodeData *bad = findTitle(nodes, [](const QString &title) { return !TreeFile::canEncode(title); });
-        cannotStore(bad ? *bad : TreeNodeData{});
+        cannotStore(bad ? *bad : TreeNodeData {});
     }
     return bytes;
 }
@@ -212,8 +211,8 @@ void TreeFile::write(const QString &path, const TreeNodes &nodes)
     const QFileInfo info(path);
     if (info.exists() && !info.isWritable()) {
         QFile probe(path);
-        cannotCreate(path, probe.open(QIODevice::WriteOnly | QIODevice::Append) ? u"Access denied"_s
-                                                                                  : probe.errorString());
+        cannotCreate(
+            path, probe.open(QIODevice::WriteOnly | QIODevice::Append) ? u"Access denied"_s : probe.errorString());
     }
 
     QSaveFile file(path);

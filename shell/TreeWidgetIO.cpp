@@ -10,7 +10,7 @@ QList<QTreeWidgetItem *> makeItems(const TreeNodes &nodes, const QIcon &icon)
     QList<QTreeWidgetItem *> items;
     items.reserve(nodes.size());
     for (const TreeNodeData &node : nodes) {
-        auto *item = new QTreeWidgetItem(QStringList{node.text});
+        auto *item = new QTreeWidgetItem(QStringList { node.text });
         if (!icon.isNull()) {
             item->setIcon(0, icon);
         }
@@ -30,7 +30,7 @@ TreeNodes readItems(const QTreeWidgetItem *parent)
     nodes.reserve(count);
     for (int i = 0; i < count; ++i) {
         const QTreeWidgetItem *item = parent->child(i);
-        nodes.append(TreeNodeData{item->text(0), readItems(item)});
+        nodes.append(TreeNodeData { item->text(0), readItems(item) });
     }
     return nodes;
 }

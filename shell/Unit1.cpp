@@ -205,8 +205,8 @@ void TForm1::buildPanels()
     // Before the file is read the tree holds one untitled topic.
     auto *initial = new QTreeWidgetItem(TreeView1, QStringList { QString() });
     Q_UNUSED(initial);
-    connect(TreeView1, &QTreeWidget::currentItemChanged, this,
-        [this](QTreeWidgetItem *node, QTreeWidgetItem *previous) {
+    connect(
+        TreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node, QTreeWidgetItem *previous) {
             ErrorHandler::guarded([&] { TreeView1Change(node, previous); });
         });
     treeRow->addWidget(TreeView1);

@@ -30,11 +30,11 @@ public:
 
     // Windows the commands open; set once all windows exist.
     struct Windows {
-        QWidget *signIn = nullptr;   // closed at shutdown: that ends the program
-        QWidget *test = nullptr;     // "Начать тестирование"
+        QWidget *signIn = nullptr; // closed at shutdown: that ends the program
+        QWidget *test = nullptr; // "Начать тестирование"
         QWidget *password = nullptr; // "Пароль"
-        QWidget *editor = nullptr;   // "Редактирование"
-        TForm3 *picture = nullptr;   // "Схема"
+        QWidget *editor = nullptr; // "Редактирование"
+        TForm3 *picture = nullptr; // "Схема"
     };
     void setWindows(const Windows &windows) { m_windows = windows; }
 

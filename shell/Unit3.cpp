@@ -18,8 +18,7 @@ TForm3 *Form3 = nullptr;
 
 PictureBox::PictureBox(QWidget *parent)
     : QWidget(parent)
-{
-}
+{ }
 
 void PictureBox::setPicture(const QImage &picture)
 {
@@ -47,7 +46,8 @@ void PictureBox::paintEvent(QPaintEvent *)
 }
 
 TForm3::TForm3(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+    : QWidget(parent,
+        Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
             | Qt::WindowStaysOnTopHint)
 {
     setObjectName(u"Form3"_s);

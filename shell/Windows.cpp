@@ -36,7 +36,8 @@ void Windows::create()
     Form1->setWindows({ Form6, Form13, Form7, Form4, Form3 });
     Form7->setPasswordTable(DataModule2->Tpas);
     Form7->setEditCommand(Form1->N1);
-    Form4->setTopicTree(Form1->TreeView1, [] { Form1->markTreeChanged(); }, Form1->ImageList2.value(0));
+    Form4->setTopicTree(
+        Form1->TreeView1, [] { Form1->markTreeChanged(); }, Form1->ImageList2.value(0));
     Form4->bindTables(DataModule2->Turok, DataModule2->Tjurnal);
 }
 

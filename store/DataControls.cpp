@@ -201,8 +201,7 @@ void DBEdit::typed(const QString &text)
 
 DBText::DBText(QWidget *parent)
     : QLabel(parent)
-{
-}
+{ }
 
 void DBText::bind(Table *table, const QString &field)
 {

@@ -17,8 +17,7 @@ QString boxText(const QString &message);
 void reportCurrent() noexcept;
 
 // Runs one handler and reports whatever it throws.
-template<class F>
-void guarded(F &&handler) noexcept
+template <class F> void guarded(F &&handler) noexcept
 {
     try {
         std::forward<F>(handler)();
@@ -28,8 +27,7 @@ void guarded(F &&handler) noexcept
 }
 
 // A slot for connect(): runs the window's handler through guarded().
-template<class Form>
-auto slot(Form *form, void (Form::*handler)())
+template <class Form> auto slot(Form *form, void (Form::*handler)())
 {
     return [form, handler] { guarded([&] { (form->*handler)(); }); };
 }

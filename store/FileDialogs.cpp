@@ -35,7 +35,8 @@ void addPicturePreview(QFileDialog &dialog)
             preview->clear();
             return;
         }
-        preview->setPixmap(QPixmap::fromImage(image.scaled(preview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        preview->setPixmap(
+            QPixmap::fromImage(image.scaled(preview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     });
 }
 

@@ -31,9 +31,8 @@ constexpr int RowOffsetMask = 0x1fff;
 // Journal rows between two progress reports.
 constexpr qint64 ProgressStep = 4096;
 
-const std::array<QString, 8> LessonFields = {
-    u"urok"_s, u"htm"_s, u"jpg"_s, u"avi"_s, u"test"_s, u"mid"_s, u"wav"_s, u"exe"_s
-};
+const std::array<QString, 8> LessonFields
+    = { u"urok"_s, u"htm"_s, u"jpg"_s, u"avi"_s, u"test"_s, u"mid"_s, u"wav"_s, u"exe"_s };
 
 QString displayPath(const QString &path)
 {
@@ -161,8 +160,7 @@ public:
 
     QString decode(const char *text, int length) const
     {
-        QString result = m_decoder ? m_decoder->decode(QByteArrayView(text, length))
-                                   : QString::fromUtf8(text, length);
+        QString result = m_decoder ? m_decoder->decode(QByteArrayView(text, length)) : QString::fromUtf8(text, length);
         // An empty text must stay apart from null all the way to the database.
         if (result.isNull()) {
             result = u""_s;
@@ -325,8 +323,7 @@ public:
         , m_ocenka(table.bind(u"ocenka"_s, Kind::Integer, u"Integer"_s))
         , m_fio(table.bind(u"fio"_s, Kind::Text, u"WideString"_s))
         , m_gruppa(table.bind(u"gruppa"_s, Kind::Text, u"WideString"_s))
-    {
-    }
+    { }
 
     bool next(MdbImport::JournalRow &row)
     {
@@ -376,7 +373,8 @@ public:
         } else {
             const QString text = value.toString();
             // A null pointer would bind NULL, so the empty text gets one of its own.
-            const void *data = text.isEmpty() ? static_cast<const void *>(u"") : static_cast<const void *>(text.constData());
+            const void *data
+                = text.isEmpty() ? static_cast<const void *>(u"") : static_cast<const void *>(text.constData());
             sqlite3_bind_text16(m_statement, index, data, static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
         }
     }
@@ -422,8 +420,10 @@ public:
             fail(u"нет доступа к SQLite"_s);
         }
         sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
-        m_lesson.emplace(db, "INSERT INTO urok (id, urok, htm, jpg, avi, test, mid, wav, exe) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        m_journal.emplace(db, "INSERT INTO jurnal (\"код\", urok, data, ocenka, fio, gruppa) VALUES (?, ?, ?, ?, ?, ?)");
+        m_lesson.emplace(
+            db, "INSERT INTO urok (id, urok, htm, jpg, avi, test, mid, wav, exe) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        m_journal.emplace(
+            db, "INSERT INTO jurnal (\"код\", urok, data, ocenka, fio, gruppa) VALUES (?, ?, ?, ?, ?, ?)");
         m_password.emplace(db, "INSERT INTO pas (pas) VALUES (?)");
         if (!m_lesson->isValid() || !m_journal->isValid() || !m_password->isValid()) {
             fail(QString::fromUtf8(sqlite3_errmsg(db)));

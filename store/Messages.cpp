@@ -21,8 +21,8 @@ public:
 
     bool confirm(const QString &text) override
     {
-        return QMessageBox::question(QApplication::activeWindow(), caption(), text,
-                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        return QMessageBox::question(
+                   QApplication::activeWindow(), caption(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             == QMessageBox::Yes;
     }
 

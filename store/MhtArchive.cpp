@@ -288,8 +288,8 @@ QByteArray decodeBody(const QByteArray &data, qsizetype begin, qsizetype end, co
     return raw.toByteArray();
 }
 
-void collectParts(const QByteArray &data, Range range, const HeaderBlock &headers, QList<MhtArchive::Part> &out,
-    int depth)
+void collectParts(
+    const QByteArray &data, Range range, const HeaderBlock &headers, QList<MhtArchive::Part> &out, int depth)
 {
     const ContentType ct = parseContentType(headers.value("content-type"));
     const QByteArray boundary = ct.params.value("boundary");
@@ -314,8 +314,8 @@ void collectParts(const QByteArray &data, Range range, const HeaderBlock &header
 
 QByteArray declaredHtmlCharset(const QByteArray &body)
 {
-    static const QRegularExpression meta(u"<meta[^>]*charset\\s*=\\s*[\"']?\\s*([A-Za-z0-9_.:-]+)"_s,
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression meta(
+        u"<meta[^>]*charset\\s*=\\s*[\"']?\\s*([A-Za-z0-9_.:-]+)"_s, QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = meta.match(QString::fromLatin1(body.left(8192)));
     return m.hasMatch() ? m.captured(1).toLatin1().toLower() : QByteArray();
 }
@@ -343,14 +343,14 @@ MhtArchive MhtArchive::load(const QString &filePath)
 {
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
-        throw AppError(u"Cannot read the web archive \"%1\": %2"_s.arg(QDir::toNativeSeparators(filePath),
-            file.errorString()));
+        throw AppError(
+            u"Cannot read the web archive \"%1\": %2"_s.arg(QDir::toNativeSeparators(filePath), file.errorString()));
     const QByteArray data = file.readAll();
     try {
         return parse(data);
     } catch (const AppError &e) {
-        throw AppError(u"The web archive \"%1\" cannot be shown: %2"_s.arg(QDir::toNativeSeparators(filePath),
-            e.message()));
+        throw AppError(
+            u"The web archive \"%1\" cannot be shown: %2"_s.arg(QDir::toNativeSeparators(filePath), e.message()));
     }
 }
 
@@ -541,10 +541,10 @@ QString MhtArchive::linkedText(int index, const std::function<QString(int)> &par
         }
     };
 
-    static const QRegularExpression cssUrl(u"url\\(\\s*(\"([^\"]*)\"|'([^']*)'|([^)\\s\"']+))\\s*\\)"_s,
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression cssImport(u"@import\\s+(\"([^\"]*)\"|'([^']*)')"_s,
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression cssUrl(
+        u"url\\(\\s*(\"([^\"]*)\"|'([^']*)'|([^)\\s\"']+))\\s*\\)"_s, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression cssImport(
+        u"@import\\s+(\"([^\"]*)\"|'([^']*)')"_s, QRegularExpression::CaseInsensitiveOption);
     scan(cssUrl, linkValue);
     scan(cssImport, linkValue);
 
@@ -555,8 +555,8 @@ QString MhtArchive::linkedText(int index, const std::function<QString(int)> &par
         scan(attribute, linkValue);
 
         // srcset lists "url width" candidates separated by commas.
-        static const QRegularExpression srcset(u"\\bsrcset\\s*=\\s*(\"([^\"]*)\"|'([^']*)')"_s,
-            QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression srcset(
+            u"\\bsrcset\\s*=\\s*(\"([^\"]*)\"|'([^']*)')"_s, QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression candidate(u"(?:^|,)\\s*([^\\s,]+)"_s);
         scan(srcset, [&](const QRegularExpressionMatch &m) {
             const int g = m.capturedStart(2) >= 0 ? 2 : 3;

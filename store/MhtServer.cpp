@@ -79,7 +79,8 @@ QString findEntry(const QString &dir, const QString &name)
     const QString exact = dir + u'/' + name;
     if (QFileInfo::exists(exact))
         return exact;
-    const QStringList entries = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList entries
+        = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
             return dir + u'/' + entry;

@@ -65,7 +65,8 @@ protected:
         if (isMainFrame && url.isLocalFile() && MhtServer::isArchiveName(url.fileName())
             && QFileInfo(url.toLocalFile()).isFile()) {
             const QUrl target = server().urlFor(url.toLocalFile());
-            QMetaObject::invokeMethod(this, [this, target] { setUrl(target); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, target] { setUrl(target); }, Qt::QueuedConnection);
             return false;
         }
         return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
@@ -108,7 +109,7 @@ void PageView::registerSchemes()
     QWebEngineUrlScheme scheme(MhtServer::Scheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     // Local like file: pages, so that pages from the web cannot reach into the course.
-    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme
-        | QWebEngineUrlScheme::CorsEnabled);
+    scheme.setFlags(
+        QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::CorsEnabled);
     QWebEngineUrlScheme::registerScheme(scheme);
 }

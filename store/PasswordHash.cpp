@@ -46,7 +46,9 @@ bool verify(const QString &stored, const QString &password)
     }
     const QByteArray hashText = stored.toLatin1();
     const QByteArray utf8 = password.toUtf8();
-    return crypto_pwhash_str_verify(hashText.constData(), utf8.constData(), static_cast<unsigned long long>(utf8.size())) == 0;
+    return crypto_pwhash_str_verify(
+               hashText.constData(), utf8.constData(), static_cast<unsigned long long>(utf8.size()))
+        == 0;
 }
 
 } // namespace PasswordHash

@@ -75,8 +75,8 @@ QString findIgnoringCase(const QString &dir, const QStringList &components)
             continue;
         }
         const QDir d(current);
-        const QStringList entries
-            = d.entryList(last ? QDir::Files | QDir::Hidden | QDir::System : QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QStringList entries = d.entryList(
+            last ? QDir::Files | QDir::Hidden | QDir::System : QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
         QString found;
         for (const QString &entry : entries) {
             if (entry.compare(component, Qt::CaseInsensitive) == 0) {

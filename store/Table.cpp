@@ -295,8 +295,7 @@ Table::Table(const QString &connectionName, const QString &tableName, QObject *p
     , m_connectionName(connectionName)
     , m_tableName(tableName)
     , m_store(std::make_unique<TableStorage>())
-{
-}
+{ }
 
 Table::~Table() = default;
 
@@ -425,7 +424,8 @@ void Table::open()
             break;
         }
         if (!ok) {
-            throw AppError(u"Type mismatch for field '%1', expecting: %2 actual: %3"_s.arg(declared.name, expected, kindName(*it)));
+            throw AppError(u"Type mismatch for field '%1', expecting: %2 actual: %3"_s.arg(
+                declared.name, expected, kindName(*it)));
         }
     }
 
@@ -913,8 +913,8 @@ void Table::updateRow()
         return;
     }
     QSqlQuery query(database());
-    if (!query.prepare(u"UPDATE "_s + quoteIdentifier(m_tableName) + u" SET "_s + sets.join(u", "_s)
-            + u" WHERE rowid = ?"_s)) {
+    if (!query.prepare(
+            u"UPDATE "_s + quoteIdentifier(m_tableName) + u" SET "_s + sets.join(u", "_s) + u" WHERE rowid = ?"_s)) {
         throw AppError(query.lastError().text());
     }
     for (const QVariant &v : std::as_const(values)) {
@@ -1147,9 +1147,7 @@ QList<FilterClause> Table::parseFilter(const QString &text)
     QList<FilterClause> clauses;
     const qsizetype n = text.size();
     qsizetype i = 0;
-    auto fail = [&]() -> AppError {
-        return AppError(u"Ошибка в условии фильтра: %1"_s.arg(text));
-    };
+    auto fail = [&]() -> AppError { return AppError(u"Ошибка в условии фильтра: %1"_s.arg(text)); };
     auto skipBlanks = [&] {
         while (i < n && text.at(i).isSpace()) {
             ++i;

@@ -17,8 +17,7 @@ int g_connectionSerial = 0;
 
 TDataModule2::TDataModule2(QObject *parent)
     : TDataModule2(QDir::current().filePath(QString::fromLatin1(CourseDatabase::FileName)), parent)
-{
-}
+{ }
 
 TDataModule2::TDataModule2(const QString &databasePath, QObject *parent)
     : QObject(parent)

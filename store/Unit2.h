@@ -36,8 +36,7 @@ class StartupError : public std::exception {
 public:
     explicit StartupError(QString message)
         : m_message(std::move(message))
-    {
-    }
+    { }
     const QString &message() const noexcept { return m_message; }
     const char *what() const noexcept override { return "startup error"; }
 

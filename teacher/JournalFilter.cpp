@@ -6,7 +6,7 @@ namespace {
 
 FilterClause noPointsClause()
 {
-    return FilterClause{u"ocenka"_s, QVariant(qint64(0))};
+    return FilterClause { u"ocenka"_s, QVariant(qint64(0)) };
 }
 
 } // namespace
@@ -14,16 +14,16 @@ FilterClause noPointsClause()
 JournalFilter::JournalFilter(const QString &name, const QString &group)
 {
     if (!name.isEmpty()) {
-        m_clauses.append(FilterClause{u"fio"_s, name});
+        m_clauses.append(FilterClause { u"fio"_s, name });
     }
     if (!group.isEmpty()) {
-        m_clauses.append(FilterClause{u"gruppa"_s, group});
+        m_clauses.append(FilterClause { u"gruppa"_s, group });
     }
 }
 
 QString JournalFilter::purgeText(bool filterOn, const QString &tableFilterText)
 {
-    const QString points = Table::filterText({noPointsClause()});
+    const QString points = Table::filterText({ noPointsClause() });
     if (!filterOn || tableFilterText.isEmpty()) {
         return points;
     }

@@ -41,7 +41,8 @@ QString question(qsizetype count, bool withoutPoints)
     } else {
         noun = u"записей"_s;
     }
-    return withoutPoints ? u"Удалить %1 %2 без оценок?"_s.arg(count).arg(noun) : u"Удалить %1 %2?"_s.arg(count).arg(noun);
+    return withoutPoints ? u"Удалить %1 %2 без оценок?"_s.arg(count).arg(noun)
+                         : u"Удалить %1 %2?"_s.arg(count).arg(noun);
 }
 
 qsizetype withoutPoints(Table &jurnal, bool filterOn, const Confirm &confirm)

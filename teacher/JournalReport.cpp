@@ -50,14 +50,14 @@ QString chopTrailingSpace(QString s)
 
 // The lines of a text wrapped at word boundaries (inside a word when one word
 // is wider than the cell) to widthUnits, at most maxLines of them.
-QStringList wrapText(const QString &text, const QFont &font, const QFontMetricsF &metrics, qreal widthUnits,
-                     qsizetype maxLines)
+QStringList wrapText(
+    const QString &text, const QFont &font, const QFontMetricsF &metrics, qreal widthUnits, qsizetype maxLines)
 {
     if (maxLines <= 0 || text.isEmpty()) {
         return {};
     }
     if (!text.contains(u'\n') && metrics.horizontalAdvance(text) <= widthUnits) {
-        return {text};
+        return { text };
     }
     QString prepared = text;
     prepared.replace(u'\n', QChar::LineSeparator);
@@ -92,8 +92,7 @@ qsizetype linesThatFit(const QFontMetricsF &fm, qreal heightUnits)
 
 JournalReport::JournalReport()
     : JournalReport(journalReportTemplate())
-{
-}
+{ }
 
 JournalReport::JournalReport(ReportTemplate reportTemplate)
     : m_template(std::move(reportTemplate))
@@ -103,12 +102,13 @@ JournalReport::JournalReport(ReportTemplate reportTemplate)
             if (item.kind == ReportItemSpec::Kind::Text) {
                 QFont f;
                 // Arial where the system has it; its metric twin otherwise.
-                f.setFamilies({item.font.family, u"Liberation Sans"_s});
+                f.setFamilies({ item.font.family, u"Liberation Sans"_s });
                 f.setPixelSize(qRound(item.font.pointSize * kMmPerPoint * kUnitsPerMm));
                 f.setBold(item.font.bold);
                 f.setHintingPreference(QFont::PreferNoHinting);
                 const QFontMetricsF metrics(f);
-                m_styles.emplace(&item, TextStyle{f, metrics, linesThatFit(metrics, item.box.height() * kUnitsPerMm)});
+                m_styles.emplace(
+                    &item, TextStyle { f, metrics, linesThatFit(metrics, item.box.height() * kUnitsPerMm) });
             }
         }
     }
@@ -161,8 +161,8 @@ ReportDocument JournalReport::layout(ReportRowSource &rows) const
     return document;
 }
 
-void JournalReport::placeBand(ReportDocument &document, qreal &y, const ReportBandSpec &band,
-                              const ReportRowSource *row) const
+void JournalReport::placeBand(
+    ReportDocument &document, qreal &y, const ReportBandSpec &band, const ReportRowSource *row) const
 {
     const qreal top = m_template.margins.top();
     const qreal bottom = m_template.paper.height() - m_template.margins.bottom();
@@ -176,10 +176,10 @@ void JournalReport::placeBand(ReportDocument &document, qreal &y, const ReportBa
         const QRectF box = item.box.translated(origin);
         switch (item.kind) {
         case ReportItemSpec::Kind::HorizontalLine:
-            elements.append({&item, box, QLineF(box.left(), box.center().y(), box.right(), box.center().y()), {}});
+            elements.append({ &item, box, QLineF(box.left(), box.center().y(), box.right(), box.center().y()), {} });
             break;
         case ReportItemSpec::Kind::VerticalLine:
-            elements.append({&item, box, QLineF(box.center().x(), box.top(), box.center().x(), box.bottom()), {}});
+            elements.append({ &item, box, QLineF(box.center().x(), box.top(), box.center().x(), box.bottom()), {} });
             break;
         case ReportItemSpec::Kind::Text: {
             QString text = item.caption;
@@ -197,7 +197,7 @@ void JournalReport::placeBand(ReportDocument &document, qreal &y, const ReportBa
 ReportElement JournalReport::placeText(const ReportItemSpec &item, QPointF origin, const QString &text) const
 {
     const TextStyle &s = style(item);
-    ReportElement element{&item, item.box.translated(origin), QLineF(), {}};
+    ReportElement element { &item, item.box.translated(origin), QLineF(), {} };
     if (item.sizing == ReportItemSpec::Sizing::Fixed) {
         element.lines = wrapText(text, s.font, s.metrics, item.box.width() * kUnitsPerMm, s.maxLines);
         return element;
@@ -283,7 +283,7 @@ void JournalReport::writePdf(const ReportDocument &document, const QString &path
         writer.setCreator(u"Korvent"_s);
         writer.setTitle(u"Результаты учебной деятельности учащихся"_s);
         writer.setPageLayout(QPageLayout(QPageSize(m_template.paper, QPageSize::Millimeter), QPageLayout::Portrait,
-                                         QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+            QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
         render(writer, document);
     }
     if (!file.commit()) {

@@ -9,23 +9,23 @@ using Sizing = ReportItemSpec::Sizing;
 
 ReportFontSpec arial(qreal points, bool bold)
 {
-    return ReportFontSpec{u"Arial"_s, points, bold};
+    return ReportFontSpec { u"Arial"_s, points, bold };
 }
 
 ReportItemSpec label(const QString &name, QRectF box, const QString &caption, ReportFontSpec font)
 {
-    return ReportItemSpec{name, Kind::Text, box, std::move(font), caption, QString(), Sizing::ToText};
+    return ReportItemSpec { name, Kind::Text, box, std::move(font), caption, QString(), Sizing::ToText };
 }
 
-ReportItemSpec fieldText(const QString &name, QRectF box, const QString &field, ReportFontSpec font,
-                         Sizing sizing = Sizing::Fixed)
+ReportItemSpec fieldText(
+    const QString &name, QRectF box, const QString &field, ReportFontSpec font, Sizing sizing = Sizing::Fixed)
 {
-    return ReportItemSpec{name, Kind::Text, box, std::move(font), QString(), field, sizing};
+    return ReportItemSpec { name, Kind::Text, box, std::move(font), QString(), field, sizing };
 }
 
 ReportItemSpec shape(const QString &name, Kind kind, QRectF box)
 {
-    return ReportItemSpec{name, kind, box, ReportFontSpec(), QString(), QString(), Sizing::Fixed};
+    return ReportItemSpec { name, kind, box, ReportFontSpec(), QString(), QString(), Sizing::Fixed };
 }
 
 ReportItemSpec hline(const QString &name, qreal left, qreal top, qreal width, qreal height)
@@ -45,10 +45,10 @@ ReportTemplate journalReportTemplate()
     ReportTemplate t;
     t.defaultFont = arial(10, false);
 
-    ReportBandSpec heading{u"QRSubDetail1"_s, 14.82, false, {}};
+    ReportBandSpec heading { u"QRSubDetail1"_s, 14.82, false, {} };
     heading.items = {
         label(u"QRLabel1"_s, QRectF(31.75, 0, 115.36, 8.73), u"Результаты учебной деятельности учащихся"_s,
-              arial(14, true)),
+            arial(14, true)),
         hline(u"QRShape1"_s, 0, 8.47, 189.44, 0.26),
         hline(u"QRShape2"_s, 0, 14.29, 189.44, 0.79),
         vline(u"QRShape4"_s, -0.26, 8.47, 0.79, 6.61),
@@ -64,7 +64,7 @@ ReportTemplate journalReportTemplate()
         label(u"QRLabel6"_s, QRectF(176.21, 9.79, 8.47, 4.50), u"Дата"_s, arial(10, true)),
     };
 
-    ReportBandSpec row{u"QRSubDetail2"_s, 6.09, true, {}};
+    ReportBandSpec row { u"QRSubDetail2"_s, 6.09, true, {} };
     row.items = {
         hline(u"QRShape3"_s, 0, 4.76, 189.44, 1.32),
         fieldText(u"QRDBText1"_s, QRectF(1.32, 0.53, 46.57, 4.50), u"fio"_s, arial(8, true)),
@@ -80,12 +80,12 @@ ReportTemplate journalReportTemplate()
         vline(u"QRShape15"_s, 189.18, -0.53, 0.79, 5.82),
     };
 
-    ReportBandSpec closing{u"QRSubDetail3"_s, 18.52, false, {}};
+    ReportBandSpec closing { u"QRSubDetail3"_s, 18.52, false, {} };
     closing.items = {
         hline(u"QRShape16"_s, 130.70, 10.58, 59.53, 1.59),
         label(u"QRLabel7"_s, QRectF(147.64, 11.64, 33.07, 4.50), u"Роспись преподавателя"_s, arial(8, false)),
     };
 
-    t.bands = {heading, row, closing};
+    t.bands = { heading, row, closing };
     return t;
 }

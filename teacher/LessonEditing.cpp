@@ -29,13 +29,14 @@ QString topicTitle(const QString &typed)
             if (TreeFile::canEncode(one)) {
                 continue;
             }
-            const QString shown = codePoint < 0x20 ? u"U+%1"_s.arg(qulonglong(codePoint), 4, 16, QChar(u'0')) : u"«%1»"_s.arg(one);
+            const QString shown
+                = codePoint < 0x20 ? u"U+%1"_s.arg(qulonglong(codePoint), 4, 16, QChar(u'0')) : u"«%1»"_s.arg(one);
             if (!bad.contains(shown)) {
                 bad.append(shown);
             }
         }
         throw AppError(u"Название раздела нельзя сохранить в файле тем: в нём есть знаки, которых нет в кодировке "
-                        "Windows-1251 (%1). Замените или уберите их"_s.arg(bad.join(u", "_s)));
+                       "Windows-1251 (%1). Замените или уберите их"_s.arg(bad.join(u", "_s)));
     }
     return title;
 }

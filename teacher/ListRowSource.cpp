@@ -3,8 +3,7 @@
 ListRowSource::ListRowSource(QStringList fields, QList<QVariantList> rows)
     : m_fields(std::move(fields))
     , m_rows(std::move(rows))
-{
-}
+{ }
 
 void ListRowSource::next()
 {

@@ -16,8 +16,7 @@ class PasswordStore {
 public:
     explicit PasswordStore(Table &pas)
         : m_pas(pas)
-    {
-    }
+    { }
 
     // Throws AppError when the row cannot be read or an upgrade cannot be
     // written; the row is then left as it was.

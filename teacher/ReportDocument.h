@@ -12,8 +12,8 @@
 // page as often as a preview or a printer asks.
 struct ReportElement {
     const ReportItemSpec *design = nullptr; // the template item this was made from
-    QRectF box;        // texts: the cell, filled white; lines: the item's box
-    QLineF line;       // lines: through the middle of the box
+    QRectF box; // texts: the cell, filled white; lines: the item's box
+    QLineF line; // lines: through the middle of the box
     QStringList lines; // texts: the wrapped lines that fit in the cell
 
     bool isText() const { return design->kind == ReportItemSpec::Kind::Text; }

@@ -34,8 +34,8 @@ JournalReportPreview::JournalReportPreview(const JournalReport &report, ReportDo
     m_dialog->setObjectName(u"ReportPreview"_s);
     connect(m_dialog.get(), &QPrintPreviewDialog::paintRequested, this, &JournalReportPreview::paintRequested);
 
-    m_savePdfAction = new QAction(m_dialog->style()->standardIcon(QStyle::SP_DialogSaveButton),
-                                  u"Сохранить в PDF…"_s, m_dialog.get());
+    m_savePdfAction = new QAction(
+        m_dialog->style()->standardIcon(QStyle::SP_DialogSaveButton), u"Сохранить в PDF…"_s, m_dialog.get());
     m_savePdfAction->setObjectName(u"SavePdfAction"_s);
     connect(m_savePdfAction, &QAction::triggered, this, &JournalReportPreview::savePdfTriggered);
     if (auto *toolBar = m_dialog->findChild<QToolBar *>()) {
@@ -46,8 +46,8 @@ JournalReportPreview::JournalReportPreview(const JournalReport &report, ReportDo
     }
 
     m_chooseFileName = [](QWidget *dialog) {
-        return QFileDialog::getSaveFileName(dialog, u"Сохранить отчёт в PDF"_s, u"jurnal.pdf"_s,
-                                            u"Документ PDF (*.pdf)"_s);
+        return QFileDialog::getSaveFileName(
+            dialog, u"Сохранить отчёт в PDF"_s, u"jurnal.pdf"_s, u"Документ PDF (*.pdf)"_s);
     };
 }
 

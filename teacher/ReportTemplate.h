@@ -26,10 +26,10 @@ struct ReportItemSpec {
 
     QString name;
     Kind kind = Kind::Text;
-    QRectF box;              // left, top, width, height in mm within the band
-    ReportFontSpec font;     // texts only
-    QString caption;         // fixed text; empty for field texts
-    QString field;           // the row field a field text shows
+    QRectF box; // left, top, width, height in mm within the band
+    ReportFontSpec font; // texts only
+    QString caption; // fixed text; empty for field texts
+    QString field; // the row field a field text shows
     Sizing sizing = Sizing::Fixed;
 };
 
@@ -43,8 +43,8 @@ struct ReportBandSpec {
 };
 
 struct ReportTemplate {
-    QSizeF paper{210, 297};
-    QMarginsF margins{10, 10, 10, 10};
+    QSizeF paper { 210, 297 };
+    QMarginsF margins { 10, 10, 10, 10 };
     ReportFontSpec defaultFont;
     // Line pen width in mm: one screen pixel at 96 dots per inch.
     qreal lineWidth = 25.4 / 96;

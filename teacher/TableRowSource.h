@@ -10,8 +10,7 @@ class TableRowSource : public ReportRowSource {
 public:
     explicit TableRowSource(Table &table)
         : m_table(table)
-    {
-    }
+    { }
 
     void first() override;
     void next() override;

@@ -67,8 +67,8 @@ void setBackground(QWidget *widget, const QColor &colour)
 
 TForm4::TForm4(QWidget *parent)
     : QWidget(parent,
-          Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-              | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+            | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(u"Form4"_s);
     setWindowTitle(Unit4Layout::Caption);
@@ -123,9 +123,8 @@ void TForm4::buildLessonTab()
         &TForm4::DBEdit5, &TForm4::DBEdit6, &TForm4::DBEdit7 };
     QPushButton *TForm4::*const clearButtons[] = { &TForm4::BitBtn1, &TForm4::BitBtn2, &TForm4::BitBtn3,
         &TForm4::BitBtn4, &TForm4::BitBtn5, &TForm4::BitBtn6, &TForm4::BitBtn7 };
-    void (TForm4::*const chooseHandlers[])() = { &TForm4::Button13Click, &TForm4::Button14Click,
-        &TForm4::Button15Click, &TForm4::Button16Click, &TForm4::Button17Click, &TForm4::Button18Click,
-        &TForm4::Button19Click };
+    void (TForm4::*const chooseHandlers[])() = { &TForm4::Button13Click, &TForm4::Button14Click, &TForm4::Button15Click,
+        &TForm4::Button16Click, &TForm4::Button17Click, &TForm4::Button18Click, &TForm4::Button19Click };
     void (TForm4::*const clearHandlers[])() = { &TForm4::BitBtn1Click, &TForm4::BitBtn2Click, &TForm4::BitBtn3Click,
         &TForm4::BitBtn4Click, &TForm4::BitBtn5Click, &TForm4::BitBtn6Click, &TForm4::BitBtn7Click };
 
@@ -146,8 +145,8 @@ void TForm4::buildLessonTab()
 
         auto *clear = new QPushButton(Panel5);
         FormDesign::apply(clear,
-            { row.clearName, ClearCaption, (last ? LastClearButton : ClearButton).translated(0, y), ClearFontPixels, true,
-                FormDesign::Red });
+            { row.clearName, ClearCaption, (last ? LastClearButton : ClearButton).translated(0, y), ClearFontPixels,
+                true, FormDesign::Red });
         connect(clear, &QPushButton::clicked, this, ErrorHandler::slot(this, clearHandlers[i]));
         this->*clearButtons[i] = clear;
     }

@@ -23,8 +23,8 @@ namespace {
 // Password boxes show a star for every character typed.
 class StarStyle : public QProxyStyle {
 public:
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-        QStyleHintReturn *returnData) const override
+    int styleHint(
+        StyleHint hint, const QStyleOption *option, const QWidget *widget, QStyleHintReturn *returnData) const override
     {
         if (hint == SH_LineEdit_PasswordCharacter) {
             return Unit7Layout::PasswordCharacter.unicode();
@@ -37,8 +37,8 @@ public:
 
 TForm7::TForm7(QWidget *parent)
     : QWidget(parent,
-          Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-              | Qt::MSWindowsFixedSizeDialogHint)
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+            | Qt::MSWindowsFixedSizeDialogHint)
 {
     using namespace Unit7Layout;
     setObjectName(u"Form7"_s);

@@ -11,7 +11,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-
 // The password window: a correct password shows the main window's editing
 // command, a wrong one confirmed with "Ок" hides it; after the current
 // password, the change panel takes a new one twice. Whenever the window

@@ -46,14 +46,13 @@ int roundedQuotient(int numerator, int denominator)
 
 TestRun::TestRun(PathResolver resolver)
     : m_resolve(std::move(resolver))
-{
-}
+{ }
 
 void TestRun::ClearRun()
 {
     // The clock's full resolution, so that two starts in the same second still draw apart.
-    m_random.seed(static_cast<std::mt19937::result_type>(
-        std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+    m_random.seed(
+        static_cast<std::mt19937::result_type>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
     resetRun();
 }
 
@@ -108,8 +107,8 @@ void TestRun::LoadRun(const QString &testPath, const QVariant &topic)
         }
     }
     if (questions == 0) {
-        throw AppError(u"В файле ответов теста %1 нет ни одного ответа (латинской буквы A, B, C, D или E)."_s.arg(
-            shown(path)));
+        throw AppError(
+            u"В файле ответов теста %1 нет ни одного ответа (латинской буквы A, B, C, D или E)."_s.arg(shown(path)));
     }
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (codes[i] == 0 && (i < questions || !lines[i].trimmed().isEmpty())) {
@@ -118,7 +117,8 @@ void TestRun::LoadRun(const QString &testPath, const QVariant &topic)
         }
     }
     if (questions > KeyCapacity) {
-        throw AppError(u"В файле ответов теста %1 больше %2 вопросов."_s.arg(shown(path), QString::number(KeyCapacity)));
+        throw AppError(
+            u"В файле ответов теста %1 больше %2 вопросов."_s.arg(shown(path), QString::number(KeyCapacity)));
     }
 
     std::copy_n(codes.begin(), questions, m_key.begin());

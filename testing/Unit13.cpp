@@ -53,7 +53,9 @@ QString longTime(const QTime &time)
 
 TForm13::TForm13(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
-    , m_run([](const QString &stored) { return Resources::resolveStoredPath(AppDir::path(), stored, ResourceKind::Test); })
+    , m_run([](const QString &stored) {
+        return Resources::resolveStoredPath(AppDir::path(), stored, ResourceKind::Test);
+    })
 {
     setObjectName(u"Form13"_s);
     buildLayout();

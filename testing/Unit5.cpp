@@ -35,8 +35,8 @@ QLabel *makeLabel(const L::Control &c, QWidget *parent)
 
 TForm5::TForm5(QWidget *parent)
     : QWidget(parent,
-          Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-              | Qt::MSWindowsFixedSizeDialogHint)
+        Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+            | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(u"Form5"_s);
     buildLayout();

@@ -36,9 +36,8 @@ QWidget *createControl(const ControlDesign &control, QWidget *parent)
         radio->setChecked(control.checked);
         // Of a group of choices only the selected one is a tab stop; the
         // arrow keys move within the group. The stop follows the selection.
-        const auto followSelection = [radio](bool checked) {
-            radio->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
-        };
+        const auto followSelection
+            = [radio](bool checked) { radio->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus); };
         followSelection(control.checked);
         QObject::connect(radio, &QRadioButton::toggled, radio, followSelection);
         return radio;

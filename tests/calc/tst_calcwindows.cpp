@@ -107,9 +107,9 @@ void TestCalcWindows::layout_data()
 
     const auto row = [](const char *program, const char *name, const char *kind, const char *parent, QRect geometry,
                          const QString &text) {
-        QTest::addRow("%s/%s", program, name) << QString::fromLatin1(program) << QString::fromLatin1(name)
-                                              << QString::fromLatin1(kind) << QString::fromLatin1(parent)
-                                              << geometry << text;
+        QTest::addRow("%s/%s", program, name)
+            << QString::fromLatin1(program) << QString::fromLatin1(name) << QString::fromLatin1(kind)
+            << QString::fromLatin1(parent) << geometry << text;
     };
     // circuitcalc: left edges as the window shows them, 10 pixels right of
     // where they were designed; the choices sit inside their group.
@@ -162,8 +162,8 @@ void TestCalcWindows::layout()
     // wider than the designed one; everything else keeps its designed width.
     const bool oneLineCaption = qobject_cast<const QRadioButton *>(control)
         || (qobject_cast<const QLabel *>(control) && name != u"Label1" && name != u"Label6");
-    QCOMPARE(control->width(),
-        oneLineCaption ? std::max(geometry.width(), control->sizeHint().width()) : geometry.width());
+    QCOMPARE(
+        control->width(), oneLineCaption ? std::max(geometry.width(), control->sizeHint().width()) : geometry.width());
     QCOMPARE(controlText(control), text);
     if (const auto *label = qobject_cast<const QLabel *>(control)) {
         // Only the explanation and the result area wrap their text.
@@ -178,8 +178,8 @@ void TestCalcWindows::focusAndTabOrder_data()
     QTest::addColumn<QStringList>("chain");
 
     QTest::addRow("circuitcalc") << u"circuitcalc"_s << false
-                                 << QStringList { u"Edit1"_s, u"Edit2"_s, u"Edit3"_s, u"Button1"_s,
-                                        u"RadioButton1"_s, u"Edit1"_s };
+                                 << QStringList { u"Edit1"_s, u"Edit2"_s, u"Edit3"_s, u"Button1"_s, u"RadioButton1"_s,
+                                        u"Edit1"_s };
     // The chosen connection is the group's only tab stop.
     QTest::addRow("circuitcalc, parallel chosen")
         << u"circuitcalc"_s << true
@@ -223,15 +223,15 @@ void TestCalcWindows::compute_data()
     // gives a different text.
     QTest::addRow("circuitcalc, series") << u"circuitcalc"_s << QStringList { u"12"_s, u"1"_s, u"3"_s } << false
                                          << u"Сила тока: 3 А"_s;
-    QTest::addRow("circuitcalc, parallel") << u"circuitcalc"_s << QStringList { u"12"_s, u"1"_s, u"3"_s } << true
-                                           << u"Сила тока: 16 А"_s;
+    QTest::addRow("circuitcalc, parallel")
+        << u"circuitcalc"_s << QStringList { u"12"_s, u"1"_s, u"3"_s } << true << u"Сила тока: 16 А"_s;
     QTest::addRow("circuitcalc, bad R2") << u"circuitcalc"_s << QStringList { u"12"_s, u"1"_s, u"0"_s } << false
                                          << u"Сопротивление R2 должно быть больше нуля"_s;
     // Here Edit1 is the first resistance and Edit2 the voltage: 12/1 + 12/3.
     QTest::addRow("parallelcalc") << u"parallelcalc"_s << QStringList { u"1"_s, u"12"_s, u"3"_s } << false
                                   << u"Сила тока: 16 А"_s;
-    QTest::addRow("parallelcalc, no voltage") << u"parallelcalc"_s << QStringList { u"1"_s, u""_s, u"3"_s } << false
-                                              << u"Введите напряжение"_s;
+    QTest::addRow("parallelcalc, no voltage")
+        << u"parallelcalc"_s << QStringList { u"1"_s, u""_s, u"3"_s } << false << u"Введите напряжение"_s;
 }
 
 void TestCalcWindows::compute()

@@ -36,8 +36,8 @@ int makeCourse(const QString &dir, const QStringList &extra = {})
 {
     QProcess tool;
     tool.start(QStringLiteral(MAKE_DEMO_COURSE),
-        QStringList{dir, u"--password-file"_s, u"-"_s, u"--circuitcalc"_s, QStringLiteral(CIRCUITCALC),
-            u"--parallelcalc"_s, QStringLiteral(PARALLELCALC)}
+        QStringList { dir, u"--password-file"_s, u"-"_s, u"--circuitcalc"_s, QStringLiteral(CIRCUITCALC),
+            u"--parallelcalc"_s, QStringLiteral(PARALLELCALC) }
             + extra);
     if (!tool.waitForStarted()) {
         return -1;
@@ -212,8 +212,8 @@ void TestDemoCourse::treeAndTopicsAgree()
 
 void TestDemoCourse::resourcesExist()
 {
-    const QList<ResourceKind> kinds{ResourceKind::Htm, ResourceKind::Jpg, ResourceKind::Avi, ResourceKind::Test,
-        ResourceKind::Mid, ResourceKind::Wav, ResourceKind::Exe};
+    const QList<ResourceKind> kinds { ResourceKind::Htm, ResourceKind::Jpg, ResourceKind::Avi, ResourceKind::Test,
+        ResourceKind::Mid, ResourceKind::Wav, ResourceKind::Exe };
     QSet<ResourceKind> attached;
     int emptyTexts = 0;
     QSet<QString> pictureTypes;
@@ -253,8 +253,8 @@ void TestDemoCourse::resourcesExist()
     }
     QCOMPARE(attached.size(), kinds.size()); // every kind of resource is shown somewhere
     QCOMPARE(emptyTexts, 1); // the one detached picture
-    QCOMPARE(pictureTypes, (QSet<QString>{u"jpg"_s, u"bmp"_s}));
-    QCOMPARE(pageTypes, (QSet<QString>{u"htm"_s, u"mht"_s}));
+    QCOMPARE(pictureTypes, (QSet<QString> { u"jpg"_s, u"bmp"_s }));
+    QCOMPARE(pageTypes, (QSet<QString> { u"htm"_s, u"mht"_s }));
     QVERIFY(QFileInfo::exists(coursePath(u"zas.mht"_s)));
     QVERIFY(QFileInfo::exists(coursePath(u"help.mht"_s)));
 }
@@ -290,7 +290,8 @@ void TestDemoCourse::answerKeyAndPages()
     QVERIFY(q.next());
     const QString stored = q.value(0).toString();
     QVERIFY(!q.next()); // one test in the course
-    const QString folder = QFileInfo(Resources::resolveStoredPath(m_dir.path(), stored, ResourceKind::Test)).absolutePath();
+    const QString folder
+        = QFileInfo(Resources::resolveStoredPath(m_dir.path(), stored, ResourceKind::Test)).absolutePath();
 
     const QByteArray key = readAll(folder + u"/otwet.txt"_s);
     QList<QByteArray> lines = key.split('\n');
@@ -313,7 +314,7 @@ void TestDemoCourse::answerKeyAndPages()
 
         const QString page = QStringDecoder("windows-1251").decode(readAll(folder + u"/%1.htm"_s.arg(i + 1)));
         QVERIFY2(page.contains(u"windows-1251"_s), qPrintable(QString::number(i + 1)));
-        for (const QString &choice : {u"A)"_s, u"B)"_s, u"C)"_s, u"D)"_s, u"E)"_s}) {
+        for (const QString &choice : { u"A)"_s, u"B)"_s, u"C)"_s, u"D)"_s, u"E)"_s }) {
             QVERIFY2(page.contains(choice), qPrintable(QString::number(i + 1)));
         }
     }
@@ -329,7 +330,8 @@ void TestDemoCourse::archives_data()
     QSqlQuery q(u"SELECT htm FROM urok WHERE htm LIKE '%.mht'"_s, m_db);
     while (q.next()) {
         const QString stored = q.value(0).toString();
-        QTest::addRow("%s", qPrintable(stored)) << Resources::resolveStoredPath(m_dir.path(), stored, ResourceKind::Htm);
+        QTest::addRow("%s", qPrintable(stored))
+            << Resources::resolveStoredPath(m_dir.path(), stored, ResourceKind::Htm);
     }
 }
 
@@ -457,7 +459,7 @@ void TestDemoCourse::existingCourseKept()
     // ...unless told to replace it, which starts a fresh course in a new directory too.
     QTemporaryDir other;
     QCOMPARE(makeCourse(other.path()), 0);
-    QCOMPARE(makeCourse(other.path(), {u"--force"_s}), 0);
+    QCOMPARE(makeCourse(other.path(), { u"--force"_s }), 0);
     {
         QSqlDatabase db = CourseDatabase::openConnection(other.filePath(u"db1.sqlite"_s), u"demo-other"_s);
         QSqlQuery rows(u"SELECT count(*) FROM jurnal"_s, db);

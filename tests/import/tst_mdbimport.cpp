@@ -115,8 +115,9 @@ private Q_SLOTS:
         }
 
         QList<std::pair<qint64, qint64>> reports;
-        MdbImport::importFile(mdbDir() + u'/' + course + u".mdb"_s, target,
-            [&](qint64 done, qint64 total) { reports.append({ done, total }); });
+        MdbImport::importFile(mdbDir() + u'/' + course + u".mdb"_s, target, [&](qint64 done, qint64 total) {
+            reports.append({ done, total });
+        });
 
         QStringList expected = readLines(mdbDir() + u'/' + course + u".expected.tsv"_s);
         QVERIFY(!expected.isEmpty());
@@ -167,8 +168,9 @@ private Q_SLOTS:
         const QString damaged = u"файл повреждён или не является базой данных Jet"_s;
         QTest::addRow("journal table missing")
             << u"course-broken-nojurnal.mdb"_s << QByteArray() << u"Table 'jurnal' not found"_s;
-        QTest::addRow("journal points held as text") << u"course-broken-wrongtype.mdb"_s << QByteArray()
-                                                      << u"Type mismatch for field 'ocenka', expecting: Integer actual: WideString"_s;
+        QTest::addRow("journal points held as text")
+            << u"course-broken-wrongtype.mdb"_s << QByteArray()
+            << u"Type mismatch for field 'ocenka', expecting: Integer actual: WideString"_s;
         QTest::addRow("a Jet file of another program")
             << u"testUnicodeCompV2003.mdb"_s << QByteArray() << u"Table 'urok' not found"_s;
         QTest::addRow("a Jet file without tables") << u"emptyJet4.mdb"_s << QByteArray() << u"Table 'urok' not found"_s;

@@ -26,8 +26,8 @@ private Q_SLOTS:
         QTest::addRow("letter") << u"No MCI device open"_s << u"No MCI device open."_s;
         QTest::addRow("cyrillic letter") << u"Файл не найден"_s << u"Файл не найден."_s;
         QTest::addRow("digit sorts after the stop") << u"Error 42"_s << u"Error 42."_s;
-        QTest::addRow("closing parenthesis sorts before it") << u"Unknown extension (.png)"_s
-                                                             << u"Unknown extension (.png)"_s;
+        QTest::addRow("closing parenthesis sorts before it")
+            << u"Unknown extension (.png)"_s << u"Unknown extension (.png)"_s;
         QTest::addRow("full stop already there") << u"Done."_s << u"Done."_s;
         QTest::addRow("exclamation mark") << u"Stop!"_s << u"Stop!"_s;
         QTest::addRow("hyphen") << u"a -"_s << u"a -"_s;

@@ -66,8 +66,7 @@ QString fixture(const QString &name)
 }
 
 // The message of the AppError that f throws; empty when it throws none.
-template<class F>
-QString errorOf(F &&f)
+template <class F> QString errorOf(F &&f)
 {
     try {
         f();

@@ -188,7 +188,8 @@ private Q_SLOTS:
         const QString browser = u"browser"_s;
         QTest::addRow("relative to a style sheet") << browser << 1 << u"img/bg.png"_s << 2;
         QTest::addRow("relative to the page") << browser << 0 << u"css/style.css"_s << 1;
-        QTest::addRow("absolute http, host in capitals") << browser << 0 << u"http://EXAMPLE.org/course/css/print.css"_s << 3;
+        QTest::addRow("absolute http, host in capitals")
+            << browser << 0 << u"http://EXAMPLE.org/course/css/print.css"_s << 3;
         QTest::addRow("scheme-relative") << browser << 1 << u"//example.org/course/page.html"_s << 0;
         QTest::addRow("same name elsewhere on the site") << browser << 0 << u"http://example.org/img/bg.png"_s << -1;
 
@@ -218,16 +219,36 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("encoding");
         QTest::addColumn<QByteArray>("raw");
         QTest::addColumn<QByteArray>("decoded");
-        QTest::addRow("QP soft break CRLF, =3D, high byte") << "quoted-printable"_ba << "abc=\r\ndef=3D=C0"_ba << "abcdef=\xC0"_ba;
-        QTest::addRow("QP soft break LF") << "quoted-printable"_ba << "abc=\ndef"_ba << "abcdef"_ba;
-        QTest::addRow("QP soft break after blanks") << "Quoted-Printable"_ba << "abc= \t\r\ndef"_ba << "abcdef"_ba;
-        QTest::addRow("QP lower-case hex") << "quoted-printable"_ba << "=c0=3d"_ba << "\xC0="_ba;
-        QTest::addRow("QP stray equals sign kept") << "quoted-printable"_ba << "a=zz b=4"_ba << "a=zz b=4"_ba;
-        QTest::addRow("QP equals sign at the end") << "quoted-printable"_ba << "abc="_ba << "abc"_ba;
-        QTest::addRow("base64 in lines") << "base64"_ba << "SGVs\r\nbG8=\r\n"_ba << "Hello"_ba;
-        QTest::addRow("base64 with stray characters") << "BASE64"_ba << "SG Vs*bG8"_ba << "Hello"_ba;
-        QTest::addRow("8bit kept") << "8bit"_ba << "\xD0\x9F=3D"_ba << "\xD0\x9F=3D"_ba;
-        QTest::addRow("unknown encoding kept") << "x-uuencode"_ba << "=3D"_ba << "=3D"_ba;
+        QTest::addRow("QP soft break CRLF, =3D, high byte") << "quoted-printable"_ba
+                                                            << "abc=\r\ndef=3D=C0"_ba
+                                                            << "abcdef=\xC0"_ba;
+        QTest::addRow("QP soft break LF") << "quoted-printable"_ba
+                                          << "abc=\ndef"_ba
+                                          << "abcdef"_ba;
+        QTest::addRow("QP soft break after blanks") << "Quoted-Printable"_ba
+                                                    << "abc= \t\r\ndef"_ba
+                                                    << "abcdef"_ba;
+        QTest::addRow("QP lower-case hex") << "quoted-printable"_ba
+                                           << "=c0=3d"_ba
+                                           << "\xC0="_ba;
+        QTest::addRow("QP stray equals sign kept") << "quoted-printable"_ba
+                                                   << "a=zz b=4"_ba
+                                                   << "a=zz b=4"_ba;
+        QTest::addRow("QP equals sign at the end") << "quoted-printable"_ba
+                                                   << "abc="_ba
+                                                   << "abc"_ba;
+        QTest::addRow("base64 in lines") << "base64"_ba
+                                         << "SGVs\r\nbG8=\r\n"_ba
+                                         << "Hello"_ba;
+        QTest::addRow("base64 with stray characters") << "BASE64"_ba
+                                                      << "SG Vs*bG8"_ba
+                                                      << "Hello"_ba;
+        QTest::addRow("8bit kept") << "8bit"_ba
+                                   << "\xD0\x9F=3D"_ba
+                                   << "\xD0\x9F=3D"_ba;
+        QTest::addRow("unknown encoding kept") << "x-uuencode"_ba
+                                               << "=3D"_ba
+                                               << "=3D"_ba;
     }
 
     void transferEncodings()
@@ -254,26 +275,30 @@ private Q_SLOTS:
         QTest::addRow("binary") << "\x00\xFF\x10\x80:\r\n\r\n"_ba << -1 << u"it is not a MIME message"_s;
         QTest::addRow("multipart without boundary") << "Content-Type: multipart/related\r\n\r\n--b\r\n"_ba << -1
                                                     << u"the multipart message names no boundary"_s;
-        QTest::addRow("cut off in the headers") << "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"b\""_ba
-                                                << -1 << u"no part was found"_s;
-        QTest::addRow("boundary never occurs") << "Content-Type: multipart/related; boundary=b\r\n\r\n<html>"_ba << -1
-                                               << u"no part was found"_s;
+        QTest::addRow("cut off in the headers")
+            << "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"b\""_ba << -1
+            << u"no part was found"_s;
+        QTest::addRow("boundary never occurs")
+            << "Content-Type: multipart/related; boundary=b\r\n\r\n<html>"_ba << -1 << u"no part was found"_s;
         QTest::addRow("single-part message")
             << "Content-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n<p>=D0=9F</p>"_ba
             << 1 << u"<p>П</p>"_s;
-        QTest::addRow("part without headers") << "Content-Type: multipart/related; boundary=b\r\n\r\n--b\r\n<html>x</html>\r\n--b--"_ba
-                                              << 1 << u"<html>x</html>"_s;
+        QTest::addRow("part without headers")
+            << "Content-Type: multipart/related; boundary=b\r\n\r\n--b\r\n<html>x</html>\r\n--b--"_ba << 1
+            << u"<html>x</html>"_s;
         QTest::addRow("boundary inside a line is text")
             << "Content-Type: multipart/related; boundary=b\r\n\r\n--b\r\n\r\nsee --b here\r\n--b  \r\n\r\nnext\r\n--b--"_ba
             << 2 << u"see --b here"_s;
-        QTest::addRow("no closing delimiter") << "Content-Type: multipart/related; boundary=b\r\n\r\n--b\r\n\r\nuntil the end"_ba
-                                              << 1 << u"until the end"_s;
+        QTest::addRow("no closing delimiter")
+            << "Content-Type: multipart/related; boundary=b\r\n\r\n--b\r\n\r\nuntil the end"_ba << 1
+            << u"until the end"_s;
         QTest::addRow("truncated base64") << "Content-Type: multipart/related; boundary=b\r\n\r\n--b\r\n"
                                              "Content-Transfer-Encoding: base64\r\n\r\nSGVsbG8gd"_ba
                                           << 1 << u"Hello "_s;
         QByteArray deep = "Content-Type: multipart/related; boundary=b0\r\n\r\n";
         for (int i = 1; i <= 20; ++i)
-            deep += "--b" + QByteArray::number(i - 1) + "\r\nContent-Type: multipart/mixed; boundary=b" + QByteArray::number(i) + "\r\n\r\n";
+            deep += "--b" + QByteArray::number(i - 1) + "\r\nContent-Type: multipart/mixed; boundary=b"
+                + QByteArray::number(i) + "\r\n\r\n";
         QTest::addRow("nested twenty deep") << deep << 1 << QString();
     }
 
@@ -304,8 +329,9 @@ private Q_SLOTS:
         const QString page = u"<!DOCTYPE html><html lang=\"en\" class=\" supports csstransforms3d preserve3d\">"_s;
         QTest::addRow("boundary never occurs") << u"missing_boundary.mhtml"_s << -1 << u"no part was found"_s;
         QTest::addRow("part without locations") << u"missing_headers.mhtml"_s << 2 << page;
-        QTest::addRow("cut off in the first part") << u"unexpected_eof.mhtml"_s << 1
-                                                   << u"<!DOCTYPE html><html lang=\"en\" class=\" supports csstransforms3d preserv"_s;
+        QTest::addRow("cut off in the first part")
+            << u"unexpected_eof.mhtml"_s << 1
+            << u"<!DOCTYPE html><html lang=\"en\" class=\" supports csstransforms3d preserv"_s;
     }
 
     void malformedFixtures()

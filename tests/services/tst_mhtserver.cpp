@@ -151,9 +151,13 @@ private Q_SLOTS:
         };
         QVERIFY(writeFile(path, archive("first")));
         const QUrl url = server.urlFor(path);
-        QCOMPARE(fetch(server, url), "\xEF\xBB\xBF" "first"_ba);
+        QCOMPARE(fetch(server, url),
+            "\xEF\xBB\xBF"
+            "first"_ba);
         QVERIFY(writeFile(path, archive("second, longer")));
-        QCOMPARE(fetch(server, url), "\xEF\xBB\xBF" "second, longer"_ba);
+        QCOMPARE(fetch(server, url),
+            "\xEF\xBB\xBF"
+            "second, longer"_ba);
     }
 
 private:

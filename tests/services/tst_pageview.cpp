@@ -93,8 +93,8 @@ private Q_SLOTS:
         }
         // A picture still loading counts -1, one that failed 0.
         QTRY_COMPARE_WITH_TIMEOUT(
-            runJavaScript(view,
-                u"JSON.stringify(Array.from(document.images).map(i => i.complete ? i.naturalWidth : -1))"_s)
+            runJavaScript(
+                view, u"JSON.stringify(Array.from(document.images).map(i => i.complete ? i.naturalWidth : -1))"_s)
                 .toString(),
             widths, LoadTimeoutMs);
         QVERIFY(runJavaScript(view, u"document.body.innerText"_s).toString().contains(text));

@@ -37,8 +37,8 @@ private Q_SLOTS:
             QFile script(path);
             QVERIFY(script.open(QIODevice::WriteOnly));
             // Records its working directory and its arguments (there must be none).
-            script.write("#!/bin/sh\npwd > \"$0.tmp\"\necho \"$#\" >> \"$0.tmp\"\nmv \"$0.tmp\" '" + marker.toUtf8()
-                + "'\n");
+            script.write(
+                "#!/bin/sh\npwd > \"$0.tmp\"\necho \"$#\" >> \"$0.tmp\"\nmv \"$0.tmp\" '" + marker.toUtf8() + "'\n");
             script.close();
             if (executable)
                 QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));

@@ -144,24 +144,36 @@ void TestLessonCommands::clickSequences_data()
     // file in the dialog, "N7:" cancels it.
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<bool>("melodyMark");
-    QTest::addColumn<QString>("melodyOpen");    // file open on MediaPlayer2
+    QTest::addColumn<QString>("melodyOpen"); // file open on MediaPlayer2
     QTest::addColumn<bool>("melodyPlaying");
     QTest::addColumn<bool>("narrationMark");
     QTest::addColumn<QString>("playerOneOpen"); // file open on MediaPlayer1
 
-    QTest::addRow("melody with nothing to play") << QStringList { "topic:Silent", "N5" } << false << "" << false << false << "";
-    QTest::addRow("topic melody on") << QStringList { "topic:Music", "N5" } << true << "melody.wav" << true << false << "";
-    QTest::addRow("topic melody on and off") << QStringList { "topic:Music", "N5", "N5" } << false << "melody.wav" << false << false << "";
-    QTest::addRow("melody goes on across topics") << QStringList { "topic:Music", "N5", "topic:Silent" } << true << "melody.wav" << true << false << "";
+    QTest::addRow("melody with nothing to play")
+        << QStringList { "topic:Silent", "N5" } << false << "" << false << false << "";
+    QTest::addRow("topic melody on") << QStringList { "topic:Music", "N5" } << true << "melody.wav" << true << false
+                                     << "";
+    QTest::addRow("topic melody on and off")
+        << QStringList { "topic:Music", "N5", "N5" } << false << "melody.wav" << false << false << "";
+    QTest::addRow("melody goes on across topics")
+        << QStringList { "topic:Music", "N5", "topic:Silent" } << true << "melody.wav" << true << false << "";
     QTest::addRow("choose cancelled") << QStringList { "N7:" } << false << "" << false << false << "";
-    QTest::addRow("chosen melody plays") << QStringList { "N7:chosen.wav" } << true << "chosen.wav" << true << false << "";
-    QTest::addRow("chosen melody off and on again") << QStringList { "topic:Silent", "N7:chosen.wav", "N5", "N5" } << true << "chosen.wav" << true << false << "";
-    QTest::addRow("topic melody replaces the chosen one") << QStringList { "N7:chosen.wav", "N5", "topic:Music", "N5" } << true << "melody.wav" << true << false << "";
-    QTest::addRow("narration on") << QStringList { "topic:Music", "N8" } << false << "" << false << true << "narration.wav";
-    QTest::addRow("narration on and off") << QStringList { "topic:Music", "N8", "N8" } << false << "" << false << false << "narration.wav";
-    QTest::addRow("narration where there is none") << QStringList { "topic:Silent", "N8" } << false << "" << false << false << "";
-    QTest::addRow("video ends the narration") << QStringList { "topic:Music", "N8", "nn3" } << false << "" << false << false << "film.wav";
-    QTest::addRow("melody and narration together") << QStringList { "topic:Music", "N5", "N8" } << true << "melody.wav" << true << true << "narration.wav";
+    QTest::addRow("chosen melody plays") << QStringList { "N7:chosen.wav" } << true << "chosen.wav" << true << false
+                                         << "";
+    QTest::addRow("chosen melody off and on again")
+        << QStringList { "topic:Silent", "N7:chosen.wav", "N5", "N5" } << true << "chosen.wav" << true << false << "";
+    QTest::addRow("topic melody replaces the chosen one")
+        << QStringList { "N7:chosen.wav", "N5", "topic:Music", "N5" } << true << "melody.wav" << true << false << "";
+    QTest::addRow("narration on") << QStringList { "topic:Music", "N8" } << false << "" << false << true
+                                  << "narration.wav";
+    QTest::addRow("narration on and off")
+        << QStringList { "topic:Music", "N8", "N8" } << false << "" << false << false << "narration.wav";
+    QTest::addRow("narration where there is none")
+        << QStringList { "topic:Silent", "N8" } << false << "" << false << false << "";
+    QTest::addRow("video ends the narration")
+        << QStringList { "topic:Music", "N8", "nn3" } << false << "" << false << false << "film.wav";
+    QTest::addRow("melody and narration together")
+        << QStringList { "topic:Music", "N5", "N8" } << true << "melody.wav" << true << true << "narration.wav";
 }
 
 void TestLessonCommands::clickSequences()
@@ -247,7 +259,8 @@ void TestLessonCommands::pictureWindow_data()
     QTest::addRow("bmp") << "scheme.bmp" << QByteArray() << "";
     QTest::addRow("ico") << "scheme.ico" << QByteArray() << "";
     QTest::addRow("png refused") << "scheme.png" << QByteArray() << "Unknown picture file extension (.png)";
-    QTest::addRow("damaged jpeg") << "broken.jpg" << QByteArray("\xFF\xD8\xFF\xE0 not really a picture") << "broken.jpg";
+    QTest::addRow("damaged jpeg") << "broken.jpg" << QByteArray("\xFF\xD8\xFF\xE0 not really a picture")
+                                  << "broken.jpg";
 }
 
 void TestLessonCommands::pictureWindow()
@@ -261,7 +274,8 @@ void TestLessonCommands::pictureWindow()
     if (content.isEmpty()) {
         QImage image(64, 32, QImage::Format_RGB32);
         image.fill(Qt::darkGreen);
-        const QByteArray format = QFileInfo(file).suffix().toLower() == u"jpeg"_s ? "jpg" : QFileInfo(file).suffix().toLower().toLatin1();
+        const QByteArray format
+            = QFileInfo(file).suffix().toLower() == u"jpeg"_s ? "jpg" : QFileInfo(file).suffix().toLower().toLatin1();
         QVERIFY(image.save(path, format.constData()));
     } else {
         QFile f(path);

@@ -46,7 +46,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -129,7 +128,8 @@ void TestMainWindow::openWindows()
     m_shell.open();
 }
 
-const QByteArray DefaultTree = "\xD2\xE5\xEC\xE0 A\r\n\xD2\xE5\xEC\xE0 B\r\n\t\xD2\xE5\xEC\xE0 C\r\n\xD2\xE5\xEC\xE0 D\r\n\xD2\xE5\xEC\xE0 E\r\n";
+const QByteArray DefaultTree = "\xD2\xE5\xEC\xE0 A\r\n\xD2\xE5\xEC\xE0 B\r\n\t\xD2\xE5\xEC\xE0 C\r\n\xD2\xE5\xEC\xE0 "
+                               "D\r\n\xD2\xE5\xEC\xE0 E\r\n";
 
 void TestMainWindow::layoutAndMenu()
 {
@@ -273,7 +273,8 @@ void TestMainWindow::clockShowsDateAndTime()
     openWindows();
     QVERIFY(m_shell.main->StatusBar1[0]->text().isEmpty());
     m_shell.main->Timer1Timer();
-    QCOMPARE(m_shell.main->StatusBar1[0]->text(), QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+    QCOMPARE(
+        m_shell.main->StatusBar1[0]->text(), QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
     QVERIFY(m_shell.main->StatusBar1[1]->text().count(u':') == 2);
     QVERIFY(m_shell.main->Timer1->isActive());
     QCOMPARE(m_shell.main->Timer1->interval(), 1000);
@@ -283,17 +284,38 @@ void TestMainWindow::selection_data()
 {
     QTest::addColumn<QString>("node");
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("page");       // file name expected in the page view
-    QTest::addColumn<QString>("enabled");    // nn2 nn3 N8 nn5 nn1 nn4 as 0/1
+    QTest::addColumn<QString>("page"); // file name expected in the page view
+    QTest::addColumn<QString>("enabled"); // nn2 nn3 N8 nn5 nn1 nn4 as 0/1
     QTest::addColumn<int>("journalRows");
 
-    QTest::addRow("page shown, visit written") << "Тема A" << "Иванов" << "a.htm" << "100010" << 1;
-    QTest::addRow("no name, nothing written") << "Тема A" << "" << "a.htm" << "100010" << 0;
-    QTest::addRow("name of blanks counts") << "Тема A" << "  " << "a.htm" << "100010" << 1;
-    QTest::addRow("every command") << "Тема B" << "Иванов" << "b.htm" << "011111" << 1;
-    QTest::addRow("page named but missing") << "Тема C" << "Иванов" << "zas.mht" << "000010" << 0;
-    QTest::addRow("empty texts") << "Тема D" << "Иванов" << "zas.mht" << "000000" << 0;
-    QTest::addRow("blanks enable every command") << "Тема E" << "Иванов" << "zas.mht" << "111111" << 0;
+    QTest::addRow("page shown, visit written") << "Тема A"
+                                               << "Иванов"
+                                               << "a.htm"
+                                               << "100010" << 1;
+    QTest::addRow("no name, nothing written") << "Тема A"
+                                              << ""
+                                              << "a.htm"
+                                              << "100010" << 0;
+    QTest::addRow("name of blanks counts") << "Тема A"
+                                           << "  "
+                                           << "a.htm"
+                                           << "100010" << 1;
+    QTest::addRow("every command") << "Тема B"
+                                   << "Иванов"
+                                   << "b.htm"
+                                   << "011111" << 1;
+    QTest::addRow("page named but missing") << "Тема C"
+                                            << "Иванов"
+                                            << "zas.mht"
+                                            << "000010" << 0;
+    QTest::addRow("empty texts") << "Тема D"
+                                 << "Иванов"
+                                 << "zas.mht"
+                                 << "000000" << 0;
+    QTest::addRow("blanks enable every command") << "Тема E"
+                                                 << "Иванов"
+                                                 << "zas.mht"
+                                                 << "111111" << 0;
 }
 
 void TestMainWindow::selection()

@@ -100,8 +100,8 @@ QByteArray wmf(const QByteArray &records, QRect frame = {}, quint16 unitsPerInch
         largest = std::max(largest, words);
         pos += 2 * words;
     }
-    const QByteArray header = le(quint16(1), quint16(9), quint16(0x0300), quint32((18 + body.size()) / 2),
-        quint16(4), largest, quint16(0));
+    const QByteArray header
+        = le(quint16(1), quint16(9), quint16(0x0300), quint32((18 + body.size()) / 2), quint16(4), largest, quint16(0));
     if (frame.isNull()) {
         return header + body;
     }
@@ -229,11 +229,10 @@ void TestMetafile::rendersTheFrameAtItsSize_data()
         << QSize(200, 100) << true
         << Probes { { { 40, 20 }, White }, { { 60, 30 }, Green }, { { 140, 70 }, Green }, { { 160, 80 }, White } };
 
-    QTest::addRow("standard WMF")
-        << u"plain.wmf"_s
-        << wmf(wmfWindow({ 0, 0 }, { 400, 200 }) + wmfBrush(Red, 0)
-               + wmfRectangle({ QPoint(20, 20), QPoint(380, 180) }))
-        << QSize(360, 160) << false << Probes {};
+    QTest::addRow("standard WMF") << u"plain.wmf"_s
+                                  << wmf(wmfWindow({ 0, 0 }, { 400, 200 }) + wmfBrush(Red, 0)
+                                         + wmfRectangle({ QPoint(20, 20), QPoint(380, 180) }))
+                                  << QSize(360, 160) << false << Probes {};
 
     QTest::addRow("EMF: filled rectangle")
         << u"scheme.emf"_s << emfScheme() << QSize(200, 100) << true

@@ -16,8 +16,8 @@ namespace {
 void sendMouse(QWidget *widget, QEvent::Type type, Qt::MouseButton button, QPoint at)
 {
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, at, widget->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button, held,
-        Qt::NoModifier);
+    QMouseEvent event(
+        type, at, widget->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &event);
 }
 
@@ -133,12 +133,12 @@ void TestSignIn::entryFadesOutAndOpensMain()
 void TestSignIn::redFieldIsMaskedOut()
 {
     const QRegion mask = m_form->mask();
-    for (const QPoint outside : {QPoint(0, 0), QPoint(711, 0), QPoint(0, 389), QPoint(711, 389), QPoint(20, 250),
-             QPoint(690, 250)}) {
+    for (const QPoint outside :
+        { QPoint(0, 0), QPoint(711, 0), QPoint(0, 389), QPoint(711, 389), QPoint(20, 250), QPoint(690, 250) }) {
         QVERIFY2(!mask.contains(outside), qPrintable(u"%1,%2"_s.arg(outside.x()).arg(outside.y())));
     }
-    for (const QPoint inside : {QPoint(356, 250), QPoint(512, 304), QPoint(120, 350), QPoint(640, 30),
-             m_form->Edit1->geometry().center(), m_form->Edit2->geometry().center()}) {
+    for (const QPoint inside : { QPoint(356, 250), QPoint(512, 304), QPoint(120, 350), QPoint(640, 30),
+             m_form->Edit1->geometry().center(), m_form->Edit2->geometry().center() }) {
         QVERIFY2(mask.contains(inside), qPrintable(u"%1,%2"_s.arg(inside.x()).arg(inside.y())));
     }
 
@@ -184,7 +184,7 @@ void TestSignIn::keyboard_tabGoesToGroup_enterDoesNothing()
     QTest::keyClick(m_form->Edit1, Qt::Key_Tab);
     QCOMPARE(m_form->focusWidget(), m_form->Edit2);
 
-    for (QLineEdit *box : {m_form->Edit1, m_form->Edit2}) {
+    for (QLineEdit *box : { m_form->Edit1, m_form->Edit2 }) {
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Return);
         QTest::keyClick(box, Qt::Key_Enter);
@@ -227,7 +227,7 @@ void TestSignIn::dragByPictureWithAnyButton()
 
     // Presses on the boxes or on the entry area do not arm a drag.
     m_form->move(100, 100);
-    for (QWidget *control : std::initializer_list<QWidget *>{m_form->Edit1, m_form->Edit2, m_form->Image2}) {
+    for (QWidget *control : std::initializer_list<QWidget *> { m_form->Edit1, m_form->Edit2, m_form->Image2 }) {
         sendMouse(control, QEvent::MouseButtonPress, button, QPoint(5, 5));
         sendMouse(m_form->Image1, QEvent::MouseMove, button, QPoint(200, 200));
         sendMouse(control, QEvent::MouseButtonRelease, button, QPoint(5, 5));

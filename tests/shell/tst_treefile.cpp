@@ -95,58 +95,55 @@ void TestTreeFile::decodeAndRewrite_data()
     QTest::addColumn<QByteArray>("rewritten");
 
     QTest::addRow("children and a sibling after them")
-        << QByteArray("A\r\n\tB\r\n\tC\r\nD\r\n") << QStringList{u"[A]"_s, u"  [B]"_s, u"  [C]"_s, u"[D]"_s}
+        << QByteArray("A\r\n\tB\r\n\tC\r\nD\r\n") << QStringList { u"[A]"_s, u"  [B]"_s, u"  [C]"_s, u"[D]"_s }
         << QString() << QByteArray("A\r\n\tB\r\n\tC\r\nD\r\n");
     QTest::addRow("tabs and blanks in any mix, each one level")
-        << QByteArray("A\r\n B\r\n\t C\r\n \t\tD\r\n\tE") << QStringList{u"[A]"_s, u"  [B]"_s, u"    [C]"_s, u"      [D]"_s, u"  [E]"_s}
-        << QString() << QByteArray("A\r\n\tB\r\n\t\tC\r\n\t\t\tD\r\n\tE\r\n");
+        << QByteArray("A\r\n B\r\n\t C\r\n \t\tD\r\n\tE")
+        << QStringList { u"[A]"_s, u"  [B]"_s, u"    [C]"_s, u"      [D]"_s, u"  [E]"_s } << QString()
+        << QByteArray("A\r\n\tB\r\n\t\tC\r\n\t\t\tD\r\n\tE\r\n");
     QTest::addRow("blanks inside and after the text stay")
-        << QByteArray("a  b \t\r\n\tc ") << QStringList{u"[a  b \t]"_s, u"  [c ]"_s}
-        << QString() << QByteArray("a  b \t\r\n\tc \r\n");
+        << QByteArray("a  b \t\r\n\tc ") << QStringList { u"[a  b \t]"_s, u"  [c ]"_s } << QString()
+        << QByteArray("a  b \t\r\n\tc \r\n");
     QTest::addRow("up several levels at once")
-        << QByteArray("A\n\tB\n\t\tC\n\t\t\tD\n\tE\nF") << QStringList{u"[A]"_s, u"  [B]"_s, u"    [C]"_s, u"      [D]"_s, u"  [E]"_s, u"[F]"_s}
-        << QString() << QByteArray("A\r\n\tB\r\n\t\tC\r\n\t\t\tD\r\n\tE\r\nF\r\n");
-    QTest::addRow("lone LF line ends")
-        << QByteArray("A\n\tB\nC\n") << QStringList{u"[A]"_s, u"  [B]"_s, u"[C]"_s}
-        << QString() << QByteArray("A\r\n\tB\r\nC\r\n");
-    QTest::addRow("lone CR line ends")
-        << QByteArray("A\r\tB\rC\r") << QStringList{u"[A]"_s, u"  [B]"_s, u"[C]"_s}
-        << QString() << QByteArray("A\r\n\tB\r\nC\r\n");
+        << QByteArray("A\n\tB\n\t\tC\n\t\t\tD\n\tE\nF")
+        << QStringList { u"[A]"_s, u"  [B]"_s, u"    [C]"_s, u"      [D]"_s, u"  [E]"_s, u"[F]"_s } << QString()
+        << QByteArray("A\r\n\tB\r\n\t\tC\r\n\t\t\tD\r\n\tE\r\nF\r\n");
+    QTest::addRow("lone LF line ends") << QByteArray("A\n\tB\nC\n") << QStringList { u"[A]"_s, u"  [B]"_s, u"[C]"_s }
+                                       << QString() << QByteArray("A\r\n\tB\r\nC\r\n");
+    QTest::addRow("lone CR line ends") << QByteArray("A\r\tB\rC\r") << QStringList { u"[A]"_s, u"  [B]"_s, u"[C]"_s }
+                                       << QString() << QByteArray("A\r\n\tB\r\nC\r\n");
     QTest::addRow("mixed line ends, CR CR LF is two")
-        << QByteArray("A\nB\rC\r\nD\r\r\nE") << QStringList{u"[A]"_s, u"[B]"_s, u"[C]"_s, u"[D]"_s, u"[]"_s, u"[E]"_s}
-        << QString() << QByteArray("A\r\nB\r\nC\r\nD\r\n\r\nE\r\n");
+        << QByteArray("A\nB\rC\r\nD\r\r\nE")
+        << QStringList { u"[A]"_s, u"[B]"_s, u"[C]"_s, u"[D]"_s, u"[]"_s, u"[E]"_s } << QString()
+        << QByteArray("A\r\nB\r\nC\r\nD\r\n\r\nE\r\n");
     QTest::addRow("last line without line end")
-        << QByteArray("A\r\n\tB") << QStringList{u"[A]"_s, u"  [B]"_s}
-        << QString() << QByteArray("A\r\n\tB\r\n");
+        << QByteArray("A\r\n\tB") << QStringList { u"[A]"_s, u"  [B]"_s } << QString() << QByteArray("A\r\n\tB\r\n");
     QTest::addRow("empty lines are empty top-level nodes")
-        << QByteArray("A\r\n\tB\r\n\r\n\n\tC") << QStringList{u"[A]"_s, u"  [B]"_s, u"[]"_s, u"[]"_s, u"  [C]"_s}
+        << QByteArray("A\r\n\tB\r\n\r\n\n\tC") << QStringList { u"[A]"_s, u"  [B]"_s, u"[]"_s, u"[]"_s, u"  [C]"_s }
         << QString() << QByteArray("A\r\n\tB\r\n\r\n\r\n\tC\r\n");
-    QTest::addRow("one line end only")
-        << QByteArray("\r\n") << QStringList{u"[]"_s} << QString() << QByteArray("\r\n");
+    QTest::addRow("one line end only") << QByteArray("\r\n") << QStringList { u"[]"_s } << QString()
+                                       << QByteArray("\r\n");
     QTest::addRow("a line of blanks only is a deeper empty node")
-        << QByteArray("A\r\n\t\r\n\t\t") << QStringList{u"[A]"_s, u"  []"_s, u"    []"_s}
-        << QString() << QByteArray("A\r\n\t\r\n\t\t\r\n");
-    QTest::addRow("NUL ends the text, also past later line ends")
-        << QByteArray("A\r\n\tB\0C\r\nD\r\n", 14) << QStringList{u"[A]"_s, u"  [B]"_s}
-        << QString() << QByteArray("A\r\n\tB\r\n");
-    QTest::addRow("NUL first")
-        << QByteArray("\0A\r\n", 4) << QStringList{} << QString() << QByteArray();
+        << QByteArray("A\r\n\t\r\n\t\t") << QStringList { u"[A]"_s, u"  []"_s, u"    []"_s } << QString()
+        << QByteArray("A\r\n\t\r\n\t\t\r\n");
+    QTest::addRow("NUL ends the text, also past later line ends") << QByteArray("A\r\n\tB\0C\r\nD\r\n",
+        14) << QStringList { u"[A]"_s, u"  [B]"_s } << QString() << QByteArray("A\r\n\tB\r\n");
+    QTest::addRow("NUL first") << QByteArray("\0A\r\n", 4) << QStringList {} << QString() << QByteArray();
     QTest::addRow("first line indented is still top-level")
-        << QByteArray("\t\tA\r\n\tB\r\nC") << QStringList{u"[A]"_s, u"  [B]"_s, u"[C]"_s}
-        << QString() << QByteArray("A\r\n\tB\r\nC\r\n");
+        << QByteArray("\t\tA\r\n\tB\r\nC") << QStringList { u"[A]"_s, u"  [B]"_s, u"[C]"_s } << QString()
+        << QByteArray("A\r\n\tB\r\nC\r\n");
     // The first line is level 0 whatever its marker, and the next is measured against that.
     QTest::addRow("all lines equally indented")
-        << QByteArray("\tA\r\n\tB\r\n\tC\r\n") << QStringList{u"[A]"_s, u"  [B]"_s, u"  [C]"_s}
-        << QString() << QByteArray("A\r\n\tB\r\n\tC\r\n");
+        << QByteArray("\tA\r\n\tB\r\n\tC\r\n") << QStringList { u"[A]"_s, u"  [B]"_s, u"  [C]"_s } << QString()
+        << QByteArray("A\r\n\tB\r\n\tC\r\n");
     QTest::addRow("jump by two right after the first line")
-        << QByteArray("A\r\n\t\tB\r\nC\r\n") << QStringList{u"[A]"_s}
-        << u"Invalid level (2) for item \"B\""_s << QByteArray();
+        << QByteArray("A\r\n\t\tB\r\nC\r\n") << QStringList { u"[A]"_s } << u"Invalid level (2) for item \"B\""_s
+        << QByteArray();
     QTest::addRow("jump by two keeps the nodes before it")
-        << brokenFile << QStringList{u"[A]"_s, u"  [B]"_s} << u"Invalid level (3) for item \"C\""_s << QByteArray();
+        << brokenFile << QStringList { u"[A]"_s, u"  [B]"_s } << u"Invalid level (3) for item \"C\""_s << QByteArray();
     QTest::addRow("blanks count in the jump")
-        << QByteArray("A\r\n  B") << QStringList{u"[A]"_s} << u"Invalid level (2) for item \"B\""_s << QByteArray();
-    QTest::addRow("empty file")
-        << QByteArray() << QStringList{} << QString() << QByteArray();
+        << QByteArray("A\r\n  B") << QStringList { u"[A]"_s } << u"Invalid level (2) for item \"B\""_s << QByteArray();
+    QTest::addRow("empty file") << QByteArray() << QStringList {} << QString() << QByteArray();
     QByteArray everyByte = "x";
     for (int b = 1; b < 256; ++b) {
         if (b != '\r' && b != '\n') {
@@ -155,12 +152,11 @@ void TestTreeFile::decodeAndRewrite_data()
     }
     QStringDecoder decoder("windows-1251");
     QTest::addRow("every byte but the line ends comes back as it was")
-        << everyByte + "\r\n" << QStringList{u'[' + QString(decoder.decode(everyByte)) + u']'}
-        << QString() << everyByte + "\r\n";
-    QTest::addRow("Windows-1251 titles")
-        << cp1251(u"Электрический ток\r\n\tЗакон Ома №1 — «опыт»\r\n"_s)
-        << QStringList{u"[Электрический ток]"_s, u"  [Закон Ома №1 — «опыт»]"_s}
-        << QString() << cp1251(u"Электрический ток\r\n\tЗакон Ома №1 — «опыт»\r\n"_s);
+        << everyByte + "\r\n"
+        << QStringList { u'[' + QString(decoder.decode(everyByte)) + u']' } << QString() << everyByte + "\r\n";
+    QTest::addRow("Windows-1251 titles") << cp1251(u"Электрический ток\r\n\tЗакон Ома №1 — «опыт»\r\n"_s)
+                                         << QStringList { u"[Электрический ток]"_s, u"  [Закон Ома №1 — «опыт»]"_s }
+                                         << QString() << cp1251(u"Электрический ток\r\n\tЗакон Ома №1 — «опыт»\r\n"_s);
 }
 
 void TestTreeFile::decodeAndRewrite()
@@ -170,7 +166,7 @@ void TestTreeFile::decodeAndRewrite()
     QFETCH(QString, error);
     QFETCH(QByteArray, rewritten);
 
-    TreeNodes nodes{TreeNodeData{u"left over"_s, {}}};
+    TreeNodes nodes { TreeNodeData { u"left over"_s, {} } };
     QString thrown;
     try {
         TreeFile::decode(bytes, nodes);
@@ -210,7 +206,7 @@ void TestTreeFile::saveRefusesUnstorableTitle()
 {
     const QString path = m_dir.filePath(u"unstorable.log"_s);
     QVERIFY(writeAll(path, "old\r\n"));
-    const TreeNodes nodes{{u"A"_s, {{u"Ohm's law 電流"_s, {}}}}};
+    const TreeNodes nodes { { u"A"_s, { { u"Ohm's law 電流"_s, {} } } } };
 
     QString thrown;
     try {
@@ -226,14 +222,14 @@ void TestTreeFile::loadMissingFile_keepsNodes()
 {
     const QString path = m_dir.filePath(u"absent/log.log"_s);
     TreeFile file(path);
-    TreeNodes nodes{TreeNodeData{}};
+    TreeNodes nodes { TreeNodeData {} };
     try {
         file.load(nodes);
         QFAIL("loading a missing file succeeded");
     } catch (const AppError &e) {
         QCOMPARE(e.message(), u"Cannot open file \"%1\". No such file or directory"_s.arg(native(path)));
     }
-    QCOMPARE(dump(nodes), QStringList{u"[]"_s});
+    QCOMPARE(dump(nodes), QStringList { u"[]"_s });
     QVERIFY(file.loadFailed());
 
     // Nothing was read, nothing was changed: nothing is written either.
@@ -248,7 +244,7 @@ void TestTreeFile::failedLoad_unchangedTree_leavesFileAlone()
     TreeFile file(path);
     TreeNodes nodes;
     QVERIFY_THROWS_EXCEPTION(AppError, file.load(nodes));
-    QCOMPARE(dump(nodes), (QStringList{u"[A]"_s, u"  [B]"_s}));
+    QCOMPARE(dump(nodes), (QStringList { u"[A]"_s, u"  [B]"_s }));
 
     file.save(nodes);
     QCOMPARE(readAll(path), brokenFile);
@@ -264,7 +260,7 @@ void TestTreeFile::failedLoad_changedTree_keepsBackup()
     TreeNodes nodes;
     QVERIFY_THROWS_EXCEPTION(AppError, file.load(nodes));
 
-    nodes.append(TreeNodeData{u"Новая тема"_s, {}});
+    nodes.append(TreeNodeData { u"Новая тема"_s, {} });
     file.markChanged();
     file.save(nodes);
     QCOMPARE(readAll(path + u".bak"_s), brokenFile);
@@ -294,10 +290,10 @@ void TestTreeFile::saveFailingMidWrite_keepsOriginal()
     QVERIFY(writeAll(path, original));
     TreeNodes nodes;
     for (int i = 0; i < 500; ++i) {
-        nodes.append(TreeNodeData{u"Тема %1"_s.arg(i), {}});
+        nodes.append(TreeNodeData { u"Тема %1"_s.arg(i), {} });
     }
 
-    rlimit saved{};
+    rlimit saved {};
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = saved;
@@ -314,7 +310,7 @@ void TestTreeFile::saveFailingMidWrite_keepsOriginal()
 
     QVERIFY2(thrown.startsWith(u"Cannot create file \"%1\". "_s.arg(native(path))), qPrintable(thrown));
     QCOMPARE(readAll(path), original);
-    QCOMPARE(QDir(m_dir.path()).entryList({u"full.log*"_s}), QStringList{u"full.log"_s});
+    QCOMPARE(QDir(m_dir.path()).entryList({ u"full.log*"_s }), QStringList { u"full.log"_s });
 #else
     QSKIP("needs a file size limit to fail a write part way");
 #endif
@@ -343,12 +339,12 @@ void TestTreeFile::saveToUnwritablePlace()
     if (lockDirectory) {
         QVERIFY(QFile::setPermissions(dir.path(), readOnly));
     }
-    const bool ignoresPermissions = lockFile ? QFile(path).open(QIODevice::Append)
-                                             : QFile(dir.filePath(u"probe"_s)).open(QIODevice::WriteOnly);
+    const bool ignoresPermissions
+        = lockFile ? QFile(path).open(QIODevice::Append) : QFile(dir.filePath(u"probe"_s)).open(QIODevice::WriteOnly);
     QString thrown;
     if (!ignoresPermissions) {
         try {
-            TreeFile(path).save({{u"B"_s, {}}});
+            TreeFile(path).save({ { u"B"_s, {} } });
         } catch (const AppError &e) {
             thrown = e.message();
         }

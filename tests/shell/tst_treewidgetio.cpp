@@ -14,12 +14,12 @@ private Q_SLOTS:
 
 void TestTreeWidgetIO::fillThenRead_givesTheNodesBack()
 {
-    const TreeNodes nodes{
-        {u"Электрический ток"_s, {{u"Сила тока"_s, {{u"Амперметр"_s, {}}}}, {u""_s, {}}}},
-        {u"Закон Ома"_s, {}},
+    const TreeNodes nodes {
+        { u"Электрический ток"_s, { { u"Сила тока"_s, { { u"Амперметр"_s, {} } } }, { u""_s, {} } } },
+        { u"Закон Ома"_s, {} },
     };
     QTreeWidget tree;
-    new QTreeWidgetItem(&tree, QStringList{u"old"_s});
+    new QTreeWidgetItem(&tree, QStringList { u"old"_s });
     QPixmap picture(16, 16);
     picture.fill(Qt::blue);
 

@@ -69,7 +69,8 @@ void TestResources::presenceAndUsability_data()
     QTest::addRow("missing file") << QVariant(u"Lessons\\Gone.htm"_s) << htm << true << false;
     QTest::addRow("directory is not a file") << QVariant(u"Tests\\t1"_s) << htm << true << false;
     QTest::addRow("full Windows path") << QVariant(u"C:\\Course\\Lessons\\Ohm Law.htm"_s) << htm << true << false;
-    QTest::addRow("leading separator stays inside the course") << QVariant(u"\\Lessons\\Ohm Law.htm"_s) << htm << true << true;
+    QTest::addRow("leading separator stays inside the course")
+        << QVariant(u"\\Lessons\\Ohm Law.htm"_s) << htm << true << true;
     QTest::addRow("parent directory is not searched") << QVariant(u"..\\x.htm"_s) << htm << true << false;
     QTest::addRow("exe name serves a native program") << QVariant(u"circuitcalc.exe"_s) << exe << true << true;
     QTest::addRow("exe name in capitals") << QVariant(u"CircuitCalc.EXE"_s) << exe << true << true;

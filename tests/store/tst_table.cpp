@@ -94,24 +94,50 @@ private Q_SLOTS:
 
 void TestTable::stateRules_data()
 {
-    QTest::addColumn<QString>("setup");  // how the table is prepared
+    QTest::addColumn<QString>("setup"); // how the table is prepared
     QTest::addColumn<QString>("action"); // the operation tried
-    QTest::addColumn<QString>("error");  // expected message, empty for none
+    QTest::addColumn<QString>("error"); // expected message, empty for none
     QTest::addColumn<Table::State>("after");
 
-    QTest::addRow("write in browse") << "" << "write" << "Dataset not in edit or insert mode" << Table::State::Browse;
-    QTest::addRow("post in browse") << "" << "post" << "Dataset not in edit or insert mode" << Table::State::Browse;
-    QTest::addRow("edit then write") << "edit" << "write" << "" << Table::State::Edit;
-    QTest::addRow("insert then write") << "insert" << "write" << "" << Table::State::Insert;
-    QTest::addRow("edit then post") << "edit" << "post" << "" << Table::State::Browse;
-    QTest::addRow("insert then post") << "insert" << "post" << "" << Table::State::Browse;
-    QTest::addRow("edit in edit does nothing") << "edit" << "edit" << "" << Table::State::Edit;
-    QTest::addRow("edit in insert does nothing") << "insert" << "edit" << "" << Table::State::Insert;
-    QTest::addRow("unknown field") << "edit" << "write-unknown" << "Field 'nosuch' not found" << Table::State::Edit;
-    QTest::addRow("read unknown field") << "" << "read-unknown" << "Field 'nosuch' not found" << Table::State::Browse;
-    QTest::addRow("cancel edit") << "edit" << "cancel" << "" << Table::State::Browse;
-    QTest::addRow("first posts") << "insert-assigned" << "first" << "" << Table::State::Browse;
-    QTest::addRow("locate posts") << "edit-assigned" << "locate" << "" << Table::State::Browse;
+    QTest::addRow("write in browse") << ""
+                                     << "write"
+                                     << "Dataset not in edit or insert mode" << Table::State::Browse;
+    QTest::addRow("post in browse") << ""
+                                    << "post"
+                                    << "Dataset not in edit or insert mode" << Table::State::Browse;
+    QTest::addRow("edit then write") << "edit"
+                                     << "write"
+                                     << "" << Table::State::Edit;
+    QTest::addRow("insert then write") << "insert"
+                                       << "write"
+                                       << "" << Table::State::Insert;
+    QTest::addRow("edit then post") << "edit"
+                                    << "post"
+                                    << "" << Table::State::Browse;
+    QTest::addRow("insert then post") << "insert"
+                                      << "post"
+                                      << "" << Table::State::Browse;
+    QTest::addRow("edit in edit does nothing") << "edit"
+                                               << "edit"
+                                               << "" << Table::State::Edit;
+    QTest::addRow("edit in insert does nothing") << "insert"
+                                                 << "edit"
+                                                 << "" << Table::State::Insert;
+    QTest::addRow("unknown field") << "edit"
+                                   << "write-unknown"
+                                   << "Field 'nosuch' not found" << Table::State::Edit;
+    QTest::addRow("read unknown field") << ""
+                                        << "read-unknown"
+                                        << "Field 'nosuch' not found" << Table::State::Browse;
+    QTest::addRow("cancel edit") << "edit"
+                                 << "cancel"
+                                 << "" << Table::State::Browse;
+    QTest::addRow("first posts") << "insert-assigned"
+                                 << "first"
+                                 << "" << Table::State::Browse;
+    QTest::addRow("locate posts") << "edit-assigned"
+                                  << "locate"
+                                  << "" << Table::State::Browse;
 }
 
 void TestTable::stateRules()
@@ -417,10 +443,18 @@ void TestTable::filterTextRoundTrip_data()
     QTest::addColumn<QString>("group");
     QTest::addColumn<QString>("text");
 
-    QTest::addRow("plain") << "Иванов" << "9А" << "fio='Иванов' and gruppa='9А'";
-    QTest::addRow("quotes doubled") << "O'Brien" << "'" << "fio='O''Brien' and gruppa=''''";
-    QTest::addRow("blanks kept") << "  " << " 9 " << "fio='  ' and gruppa=' 9 '";
-    QTest::addRow("and inside a text") << "a' and fio='b" << "x" << "fio='a'' and fio=''b' and gruppa='x'";
+    QTest::addRow("plain") << "Иванов"
+                           << "9А"
+                           << "fio='Иванов' and gruppa='9А'";
+    QTest::addRow("quotes doubled") << "O'Brien"
+                                    << "'"
+                                    << "fio='O''Brien' and gruppa=''''";
+    QTest::addRow("blanks kept") << "  "
+                                 << " 9 "
+                                 << "fio='  ' and gruppa=' 9 '";
+    QTest::addRow("and inside a text") << "a' and fio='b"
+                                       << "x"
+                                       << "fio='a'' and fio=''b' and gruppa='x'";
 }
 
 void TestTable::filterTextRoundTrip()
@@ -438,7 +472,8 @@ void TestTable::badFilterFails()
     Course course;
     auto dm = course.open();
     Table &j = *dm->Tjurnal;
-    for (const QString &bad : { u"fio="_s, u"fio='x"_s, u"fio='x' or 1=1"_s, u"fio like 'x'"_s, u"; drop table jurnal"_s }) {
+    for (const QString &bad :
+        { u"fio="_s, u"fio='x"_s, u"fio='x' or 1=1"_s, u"fio like 'x'"_s, u"; drop table jurnal"_s }) {
         QVERIFY2(!errorOf([&] { j.setFilter(bad); }).isEmpty(), qPrintable(bad));
     }
     QCOMPARE(j.filter(), QString());
@@ -486,15 +521,18 @@ void TestTable::startupFailures_data()
     QTest::addColumn<QString>("sql"); // run against a fresh schema; "missing" = no file, "garbage" = not a database
     QTest::addColumn<QString>("message");
 
-    QTest::addRow("missing file") << "missing" << "не найден";
-    QTest::addRow("not a database") << "garbage" << "file is not a database";
-    QTest::addRow("no journal table") << "DROP TABLE jurnal" << "Table 'jurnal' not found";
-    QTest::addRow("journal field missing")
-        << "DROP TABLE jurnal; CREATE TABLE jurnal (\"код\" INTEGER PRIMARY KEY AUTOINCREMENT, urok TEXT, data DATE, ocenka INTEGER, fio TEXT)"
-        << "Field 'gruppa' not found";
-    QTest::addRow("points as text")
-        << "DROP TABLE jurnal; CREATE TABLE jurnal (\"код\" INTEGER PRIMARY KEY AUTOINCREMENT, urok TEXT, data DATE, ocenka TEXT, fio TEXT, gruppa TEXT)"
-        << "Type mismatch for field 'ocenka', expecting: Integer actual: WideString";
+    QTest::addRow("missing file") << "missing"
+                                  << "не найден";
+    QTest::addRow("not a database") << "garbage"
+                                    << "file is not a database";
+    QTest::addRow("no journal table") << "DROP TABLE jurnal"
+                                      << "Table 'jurnal' not found";
+    QTest::addRow("journal field missing") << "DROP TABLE jurnal; CREATE TABLE jurnal (\"код\" INTEGER PRIMARY KEY "
+                                              "AUTOINCREMENT, urok TEXT, data DATE, ocenka INTEGER, fio TEXT)"
+                                           << "Field 'gruppa' not found";
+    QTest::addRow("points as text") << "DROP TABLE jurnal; CREATE TABLE jurnal (\"код\" INTEGER PRIMARY KEY "
+                                       "AUTOINCREMENT, urok TEXT, data DATE, ocenka TEXT, fio TEXT, gruppa TEXT)"
+                                    << "Type mismatch for field 'ocenka', expecting: Integer actual: WideString";
 }
 
 void TestTable::startupFailures()
@@ -525,10 +563,12 @@ void TestTable::startupFailures()
 void TestTable::modelFollowsTable()
 {
     Course course;
-    course.exec(u"INSERT INTO jurnal (fio, gruppa, ocenka, data) VALUES ('A', '1', 0, '2026-01-02'), ('B', '2', 5, NULL)"_s);
+    course.exec(
+        u"INSERT INTO jurnal (fio, gruppa, ocenka, data) VALUES ('A', '1', 0, '2026-01-02'), ('B', '2', 5, NULL)"_s);
     auto dm = course.open();
     Table &j = *dm->Tjurnal;
-    TableModel model(&j, { { u"fio"_s, u"ФИО"_s, true }, { u"ocenka"_s, u"Баллы"_s, false }, { u"data"_s, u"Дата"_s, false } });
+    TableModel model(
+        &j, { { u"fio"_s, u"ФИО"_s, true }, { u"ocenka"_s, u"Баллы"_s, false }, { u"data"_s, u"Дата"_s, false } });
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(model.rowCount(), 2);
     QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), u"ФИО"_s);

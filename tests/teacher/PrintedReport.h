@@ -53,8 +53,9 @@ inline QString ghostscript()
 inline QString pdfText(const QString &gs, const QString &pdf)
 {
     QProcess text;
-    text.start(gs, { QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
-                       QStringLiteral("-sDEVICE=txtwrite"), QStringLiteral("-sOutputFile=-"), pdf });
+    text.start(gs,
+        { QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+            QStringLiteral("-sDEVICE=txtwrite"), QStringLiteral("-sOutputFile=-"), pdf });
     if (!text.waitForFinished(60000)) {
         return {};
     }

@@ -14,7 +14,6 @@
 
 using namespace Qt::StringLiterals;
 
-
 class TestJournalPurge : public QObject {
     Q_OBJECT
 
@@ -157,8 +156,8 @@ void TestJournalPurge::allInView_data()
     QTest::addColumn<QString>("question");
     QTest::addColumn<Keys>("left");
     QTest::addRow("filtering off: the whole journal") << false << u"Петров"_s << u"Удалить 7 записей?"_s << Keys {};
-    QTest::addRow("filtering on: the rows in view") << true << u"Петров"_s << u"Удалить 2 записи?"_s
-                                                    << Keys { 1, 2, 4, 5, 7 };
+    QTest::addRow("filtering on: the rows in view")
+        << true << u"Петров"_s << u"Удалить 2 записи?"_s << Keys { 1, 2, 4, 5, 7 };
     QTest::addRow("empty view") << true << u"Никто"_s << QString() << Keys { 1, 2, 3, 4, 5, 6, 7 };
 }
 

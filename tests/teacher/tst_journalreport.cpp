@@ -19,14 +19,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList kFields{u"fio"_s, u"gruppa"_s, u"urok"_s, u"ocenka"_s, u"data"_s};
+const QStringList kFields { u"fio"_s, u"gruppa"_s, u"urok"_s, u"ocenka"_s, u"data"_s };
 
 ListRowSource journalRows(int count)
 {
     ListRowSource rows(kFields);
     for (int i = 1; i <= count; ++i) {
-        rows.append({u"Ученик %1"_s.arg(i), u"П-21"_s, u"Тема %1"_s.arg(i), qint64(i % 101),
-                     QDate(2024, 9, 1).addDays(i)});
+        rows.append(
+            { u"Ученик %1"_s.arg(i), u"П-21"_s, u"Тема %1"_s.arg(i), qint64(i % 101), QDate(2024, 9, 1).addDays(i) });
     }
     return rows;
 }
@@ -161,14 +161,14 @@ void TestJournalReport::pagination_data()
     // 277 mm between the margins: page 1 holds the 14.82 mm heading and 43
     // rows of 6.09 mm, later pages 45 rows; the 18.52 mm closing band fits
     // under at most 40 rows on page 1 and 42 rows on a later page.
-    QTest::addRow("one row") << 1 << QList<int>{1} << 0;
-    QTest::addRow("signature just fits") << 40 << QList<int>{40} << 0;
-    QTest::addRow("signature alone on page 2") << 41 << QList<int>{41, 0} << 1;
-    QTest::addRow("page 1 full") << 43 << QList<int>{43, 0} << 1;
-    QTest::addRow("one row over") << 44 << QList<int>{43, 1} << 1;
-    QTest::addRow("page 2 full with signature") << 85 << QList<int>{43, 42} << 1;
-    QTest::addRow("page 2 full, signature on 3") << 86 << QList<int>{43, 43, 0} << 2;
-    QTest::addRow("three pages") << 100 << QList<int>{43, 45, 12} << 2;
+    QTest::addRow("one row") << 1 << QList<int> { 1 } << 0;
+    QTest::addRow("signature just fits") << 40 << QList<int> { 40 } << 0;
+    QTest::addRow("signature alone on page 2") << 41 << QList<int> { 41, 0 } << 1;
+    QTest::addRow("page 1 full") << 43 << QList<int> { 43, 0 } << 1;
+    QTest::addRow("one row over") << 44 << QList<int> { 43, 1 } << 1;
+    QTest::addRow("page 2 full with signature") << 85 << QList<int> { 43, 42 } << 1;
+    QTest::addRow("page 2 full, signature on 3") << 86 << QList<int> { 43, 43, 0 } << 2;
+    QTest::addRow("three pages") << 100 << QList<int> { 43, 45, 12 } << 2;
 }
 
 void TestJournalReport::pagination()
@@ -197,7 +197,7 @@ void TestJournalReport::pagination()
     QCOMPARE(printedNames.last(), u"Ученик %1"_s.arg(rowCount)); // in the source's order
 
     // Title and captions on page 1 only, the signature once, after the last row.
-    for (const QString &item : {u"QRLabel1"_s, u"QRLabel2"_s, u"QRLabel6"_s, u"QRShape1"_s}) {
+    for (const QString &item : { u"QRLabel1"_s, u"QRLabel2"_s, u"QRLabel6"_s, u"QRShape1"_s }) {
         QVERIFY2(single(doc.pages.first(), item), qPrintable(item));
         QCOMPARE(countOnPages(doc, item), 1);
     }
@@ -224,11 +224,11 @@ void TestJournalReport::emptyJournal()
     QVERIFY(single(page, u"QRLabel7"_s));
 
     // One ruled row: its rule and six vertical lines, every cell empty.
-    for (const QString &item : {u"QRShape3"_s, u"QRShape10"_s, u"QRShape11"_s, u"QRShape12"_s, u"QRShape13"_s,
-                                u"QRShape14"_s, u"QRShape15"_s}) {
+    for (const QString &item : { u"QRShape3"_s, u"QRShape10"_s, u"QRShape11"_s, u"QRShape12"_s, u"QRShape13"_s,
+             u"QRShape14"_s, u"QRShape15"_s }) {
         QVERIFY2(single(page, item), qPrintable(item));
     }
-    for (const QString &item : {u"QRDBText1"_s, u"QRDBText2"_s, u"QRDBText3"_s, u"QRDBText4"_s, u"QRDBText5"_s}) {
+    for (const QString &item : { u"QRDBText1"_s, u"QRDBText2"_s, u"QRDBText3"_s, u"QRDBText4"_s, u"QRDBText5"_s }) {
         QVERIFY2(single(page, item), qPrintable(item));
         QVERIFY(single(page, item)->lines.isEmpty());
     }
@@ -241,14 +241,14 @@ void TestJournalReport::fieldTexts_data()
 
     const QDate date(2024, 3, 5);
     const QString shortDate = QLocale::system().toString(date, QLocale::ShortFormat);
-    QTest::addRow("test result") << QVariantList{u"Иванов"_s, u"П-21"_s, u"Закон Ома"_s, qint64(85), date}
-                                 << QStringList{u"Иванов"_s, u"П-21"_s, u"Закон Ома"_s, u"85"_s, shortDate};
-    QTest::addRow("visit prints 0") << QVariantList{u"Иванов"_s, u"П-21"_s, u"Закон Ома"_s, qint64(0), date}
-                                    << QStringList{u"Иванов"_s, u"П-21"_s, u"Закон Ома"_s, u"0"_s, shortDate};
-    QTest::addRow("nulls print nothing") << QVariantList{QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}
-                                         << QStringList{{}, {}, {}, {}, {}};
-    QTest::addRow("texts as stored") << QVariantList{u"  O'Brien "_s, u" "_s, u"Тема"_s, qint64(100), QVariant()}
-                                     << QStringList{u"  O'Brien "_s, u" "_s, u"Тема"_s, u"100"_s, {}};
+    QTest::addRow("test result") << QVariantList { u"Иванов"_s, u"П-21"_s, u"Закон Ома"_s, qint64(85), date }
+                                 << QStringList { u"Иванов"_s, u"П-21"_s, u"Закон Ома"_s, u"85"_s, shortDate };
+    QTest::addRow("visit prints 0") << QVariantList { u"Иванов"_s, u"П-21"_s, u"Закон Ома"_s, qint64(0), date }
+                                    << QStringList { u"Иванов"_s, u"П-21"_s, u"Закон Ома"_s, u"0"_s, shortDate };
+    QTest::addRow("nulls print nothing") << QVariantList { QVariant(), QVariant(), QVariant(), QVariant(), QVariant() }
+                                         << QStringList { {}, {}, {}, {}, {} };
+    QTest::addRow("texts as stored") << QVariantList { u"  O'Brien "_s, u" "_s, u"Тема"_s, qint64(100), QVariant() }
+                                     << QStringList { u"  O'Brien "_s, u" "_s, u"Тема"_s, u"100"_s, {} };
 }
 
 void TestJournalReport::fieldTexts()
@@ -256,10 +256,10 @@ void TestJournalReport::fieldTexts()
     QFETCH(QVariantList, row);
     QFETCH(QStringList, printed);
 
-    ListRowSource rows(kFields, {row});
+    ListRowSource rows(kFields, { row });
     const ReportDocument doc = m_report.layout(rows);
     const ReportPage &page = doc.pages.first();
-    const QStringList items{u"QRDBText1"_s, u"QRDBText2"_s, u"QRDBText3"_s, u"QRDBText4"_s, u"QRDBText5"_s};
+    const QStringList items { u"QRDBText1"_s, u"QRDBText2"_s, u"QRDBText3"_s, u"QRDBText4"_s, u"QRDBText5"_s };
     for (int i = 0; i < items.size(); ++i) {
         const ReportElement *cell = single(page, items.at(i));
         QVERIFY(cell);
@@ -285,9 +285,9 @@ void TestJournalReport::longTextsCutToTheCell()
     QFETCH(int, field);
     QFETCH(QString, text);
 
-    QVariantList row{u"Иванов"_s, u"П-21"_s, u"Тема"_s, qint64(5), QDate(2024, 3, 5)};
+    QVariantList row { u"Иванов"_s, u"П-21"_s, u"Тема"_s, qint64(5), QDate(2024, 3, 5) };
     row[field] = text;
-    ListRowSource rows(kFields, {row, row});
+    ListRowSource rows(kFields, { row, row });
     const ReportDocument doc = m_report.layout(rows);
     const ReportPage &page = doc.pages.first();
     const auto cells = elementsOf(page, u"QRDBText%1"_s.arg(field + 1));
@@ -322,25 +322,23 @@ void TestJournalReport::paintsAtPaperPositions()
         m_report.paintPage(painter, doc.pages.first());
     }
     const auto px = [](qreal mm) { return qRound(mm * 10); };
-    const auto darkAround = [&](qreal xMm, qreal yMm) {
-        return darkPixels(image, QRect(px(xMm) - 2, px(yMm) - 2, 5, 5)) > 0;
-    };
+    const auto darkAround
+        = [&](qreal xMm, qreal yMm) { return darkPixels(image, QRect(px(xMm) - 2, px(yMm) - 2, 5, 5)) > 0; };
 
-    QVERIFY(darkAround(100, 18.60));         // title rule
-    QVERIFY(darkAround(59.075, 21.5));       // header rule between name and group
-    QVERIFY(darkAround(100, 30.24));         // the empty row's rule
-    QVERIFY(darkAround(180.255, 27));        // the empty row's date rule
-    QVERIFY(darkAround(170, 42.285));        // signature line: the row ends at 30.91, + 10.58 + 0.795
-    QVERIFY(!darkAround(100, 5));            // top margin
-    QVERIFY(!darkAround(150, 22));           // between the captions
-    QVERIFY(!darkAround(100, 60));           // below the signature
-    QVERIFY(!darkAround(205, 18.60));        // right margin
+    QVERIFY(darkAround(100, 18.60)); // title rule
+    QVERIFY(darkAround(59.075, 21.5)); // header rule between name and group
+    QVERIFY(darkAround(100, 30.24)); // the empty row's rule
+    QVERIFY(darkAround(180.255, 27)); // the empty row's date rule
+    QVERIFY(darkAround(170, 42.285)); // signature line: the row ends at 30.91, + 10.58 + 0.795
+    QVERIFY(!darkAround(100, 5)); // top margin
+    QVERIFY(!darkAround(150, 22)); // between the captions
+    QVERIFY(!darkAround(100, 60)); // below the signature
+    QVERIFY(!darkAround(205, 18.60)); // right margin
 
     // Texts are painted inside their cells.
-    for (const QString &item : {u"QRLabel1"_s, u"QRLabel2"_s, u"QRLabel5"_s, u"QRLabel7"_s}) {
+    for (const QString &item : { u"QRLabel1"_s, u"QRLabel2"_s, u"QRLabel5"_s, u"QRLabel7"_s }) {
         const ReportElement *label = single(doc.pages.first(), item);
-        const QRect cell(px(label->box.left()), px(label->box.top()), px(label->box.width()),
-                         px(label->box.height()));
+        const QRect cell(px(label->box.left()), px(label->box.top()), px(label->box.width()), px(label->box.height()));
         QVERIFY2(darkPixels(image, cell) > 50, qPrintable(item));
     }
     const ReportElement *title = single(doc.pages.first(), u"QRLabel1"_s);
@@ -386,13 +384,13 @@ void TestJournalReport::printsTheJournalTableInView_data()
     QTest::addColumn<QStringList>("printed"); // "fio|gruppa|ocenka|data" per row
 
     const QString date = QLocale::system().toString(QDate(2024, 3, 5), QLocale::ShortFormat);
-    const QList<FilterClause> group{{u"gruppa"_s, u"П-21"_s}};
+    const QList<FilterClause> group { { u"gruppa"_s, u"П-21"_s } };
     QTest::addRow("whole journal") << group << false
-                                   << QStringList{u"Иванов|П-21|0|"_s + date, u"Петров|П-22|85|"_s + date,
-                                                  u"O'Brien|П-21|100|"_s};
+                                   << QStringList { u"Иванов|П-21|0|"_s + date, u"Петров|П-22|85|"_s + date,
+                                          u"O'Brien|П-21|100|"_s };
     QTest::addRow("rows in view only") << group << true
-                                       << QStringList{u"Иванов|П-21|0|"_s + date, u"O'Brien|П-21|100|"_s};
-    QTest::addRow("empty view") << QList<FilterClause>{{u"fio"_s, u"Никто"_s}} << true << QStringList{u"|||"_s};
+                                       << QStringList { u"Иванов|П-21|0|"_s + date, u"O'Brien|П-21|100|"_s };
+    QTest::addRow("empty view") << QList<FilterClause> { { u"fio"_s, u"Никто"_s } } << true << QStringList { u"|||"_s };
 }
 
 void TestJournalReport::printsTheJournalTableInView()
@@ -423,9 +421,8 @@ void TestJournalReport::printsTheJournalTableInView()
     const ReportPage &page = doc.pages.first();
     const auto names = elementsOf(page, u"QRDBText1"_s);
     for (int i = 0; i < names.size(); ++i) {
-        got.append(QStringList{names.at(i)->text(), elementsOf(page, u"QRDBText2"_s).at(i)->text(),
-                               elementsOf(page, u"QRDBText4"_s).at(i)->text(),
-                               elementsOf(page, u"QRDBText5"_s).at(i)->text()}
+        got.append(QStringList { names.at(i)->text(), elementsOf(page, u"QRDBText2"_s).at(i)->text(),
+            elementsOf(page, u"QRDBText4"_s).at(i)->text(), elementsOf(page, u"QRDBText5"_s).at(i)->text() }
                        .join(u'|'));
     }
     QCOMPARE(got, printed);

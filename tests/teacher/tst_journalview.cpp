@@ -23,7 +23,6 @@
 
 using namespace Qt::StringLiterals;
 
-
 class TestJournalView : public QObject {
     Q_OBJECT
 
@@ -106,8 +105,9 @@ void TestJournalView::layout()
     for (const auto *b : w.DBNavigator7->findChildren<QToolButton *>()) {
         buttons.append(b->objectName());
     }
-    QCOMPARE(buttons, (QStringList { u"nbFirst"_s, u"nbPrior"_s, u"nbNext"_s, u"nbLast"_s, u"nbDelete"_s,
-                          u"nbPost"_s, u"nbCancel"_s, u"nbRefresh"_s }));
+    QCOMPARE(buttons,
+        (QStringList { u"nbFirst"_s, u"nbPrior"_s, u"nbNext"_s, u"nbLast"_s, u"nbDelete"_s, u"nbPost"_s, u"nbCancel"_s,
+            u"nbRefresh"_s }));
 
     DBGrid &grid = *w.DBGrid4;
     QCOMPARE(grid.y(), 65);
@@ -163,21 +163,21 @@ void TestJournalView::steps_data()
     QTest::addRow("ticking applies both boxes at once")
         << QStringList { u"name=Петров"_s, u"group=П-22"_s, u"tick"_s } << Keys { 6 } << AllJournalKeys
         << u"fio='Петров' and gruppa='П-22'"_s << QStringList {};
-    QTest::addRow("ticked with empty boxes: every row") << QStringList { u"tick"_s } << AllJournalKeys << AllJournalKeys << QString()
-                                                        << QStringList {};
+    QTest::addRow("ticked with empty boxes: every row")
+        << QStringList { u"tick"_s } << AllJournalKeys << AllJournalKeys << QString() << QStringList {};
     QTest::addRow("clearing a box widens the view")
-        << QStringList { u"tick"_s, u"name=Петров"_s, u"group=П-22"_s, u"name="_s } << Keys { 4, 5, 6, 7 } << AllJournalKeys
-        << u"gruppa='П-22'"_s << QStringList {};
-    QTest::addRow("a quote in a name") << QStringList { u"tick"_s, u"name=O'Brien"_s } << Keys { 4, 5 } << AllJournalKeys
-                                       << u"fio='O''Brien'"_s << QStringList {};
+        << QStringList { u"tick"_s, u"name=Петров"_s, u"group=П-22"_s, u"name="_s } << Keys { 4, 5, 6, 7 }
+        << AllJournalKeys << u"gruppa='П-22'"_s << QStringList {};
+    QTest::addRow("a quote in a name") << QStringList { u"tick"_s, u"name=O'Brien"_s } << Keys { 4, 5 }
+                                       << AllJournalKeys << u"fio='O''Brien'"_s << QStringList {};
     QTest::addRow("a quote cannot change the condition")
         << QStringList { u"tick"_s, u"name=x' or fio<>'"_s } << Keys {} << AllJournalKeys << u"fio='x'' or fio<>'''"_s
         << QStringList {};
     QTest::addRow("blanks are a name") << QStringList { u"tick"_s, u"name= "_s } << Keys {} << AllJournalKeys
                                        << u"fio=' '"_s << QStringList {};
     QTest::addRow("unticking shows every row again")
-        << QStringList { u"tick"_s, u"name=Иванов"_s, u"untick"_s } << AllJournalKeys << AllJournalKeys << u"fio='Иванов'"_s
-        << QStringList {};
+        << QStringList { u"tick"_s, u"name=Иванов"_s, u"untick"_s } << AllJournalKeys << AllJournalKeys
+        << u"fio='Иванов'"_s << QStringList {};
 
     QTest::addRow("purge without points, not ticked: whole journal")
         << QStringList { u"name=Иванов"_s, u"purge0"_s } << Keys { 2, 6, 7 } << Keys { 2, 6, 7 } << u"ocenka=0"_s
@@ -185,9 +185,8 @@ void TestJournalView::steps_data()
     // Afterwards every row is in view though the box stays ticked, and the
     // next purge of the view takes the whole journal.
     QTest::addRow("purge without points, ticked, a name")
-        << QStringList { u"tick"_s, u"name=O'Brien"_s, u"purge0"_s } << Keys { 1, 2, 3, 6, 7 }
-        << Keys { 1, 2, 3, 6, 7 } << u"fio='O''Brien' and ocenka=0"_s
-        << QStringList { u"Удалить 2 записи без оценок?"_s };
+        << QStringList { u"tick"_s, u"name=O'Brien"_s, u"purge0"_s } << Keys { 1, 2, 3, 6, 7 } << Keys { 1, 2, 3, 6, 7 }
+        << u"fio='O''Brien' and ocenka=0"_s << QStringList { u"Удалить 2 записи без оценок?"_s };
     QTest::addRow("purge of the view right after")
         << QStringList { u"tick"_s, u"name=O'Brien"_s, u"purge0"_s, u"purgeAll"_s } << Keys {} << Keys {}
         << u"fio='O''Brien' and ocenka=0"_s
@@ -203,9 +202,10 @@ void TestJournalView::steps_data()
     QTest::addRow("purge of the view, filtering off")
         << QStringList { u"group=П-21"_s, u"purgeAll"_s } << Keys {} << Keys {} << u"gruppa='П-21'"_s
         << QStringList { u"Удалить 7 записей?"_s };
-    QTest::addRow("purges declined")
-        << QStringList { u"tick"_s, u"name=Петров"_s, u"no"_s, u"purge0"_s, u"no"_s, u"purgeAll"_s } << Keys { 3, 6 }
-        << AllJournalKeys << u"fio='Петров'"_s << QStringList { u"Удалить 1 запись без оценок?"_s, u"Удалить 2 записи?"_s };
+    QTest::addRow("purges declined") << QStringList { u"tick"_s, u"name=Петров"_s, u"no"_s, u"purge0"_s, u"no"_s,
+        u"purgeAll"_s } << Keys { 3, 6 }
+                                     << AllJournalKeys << u"fio='Петров'"_s
+                                     << QStringList { u"Удалить 1 запись без оценок?"_s, u"Удалить 2 записи?"_s };
     QTest::addRow("purges of an empty view ask nothing")
         << QStringList { u"tick"_s, u"name=Никто"_s, u"purgeAll"_s, u"purge0"_s } << AllJournalKeys << AllJournalKeys
         << u"fio='Никто' and ocenka=0"_s << QStringList {};

@@ -82,8 +82,8 @@ void TestLessonEditing::storedPath_data()
     QTest::addRow("file beside the course") << u"/home/t/course"_s << u"/home/t/course/a.htm"_s << u"a.htm"_s;
     QTest::addRow("course at the root") << u"/"_s << u"/lessons/a.htm"_s << u"lessons\\a.htm"_s;
     // The dropped characters are not compared with the directory: 15 go.
-    QTest::addRow("file outside the course") << u"/home/t/course"_s << u"/mnt/usb/lesson/pics/b.jpg"_s
-                                             << u"\\pics\\b.jpg"_s;
+    QTest::addRow("file outside the course")
+        << u"/home/t/course"_s << u"/mnt/usb/lesson/pics/b.jpg"_s << u"\\pics\\b.jpg"_s;
     QTest::addRow("path shorter than the directory") << u"/home/t/course"_s << u"/a.htm"_s << QString();
 }
 

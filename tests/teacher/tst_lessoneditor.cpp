@@ -47,7 +47,6 @@ void buildTree(QTreeWidget *tree, const QString &lines)
     }
 }
 
-
 } // namespace
 
 class TestLessonEditor : public QObject {
@@ -129,8 +128,8 @@ void TestLessonEditor::open(const QStringList &titles, const QString &tree)
     // What topic selection does in the main window: find the node's row.
     connect(m_tree.get(), &QTreeWidget::currentItemChanged, this,
         [this](QTreeWidgetItem *current, QTreeWidgetItem *previous) {
-            m_selections.append((previous ? previous->text(0) : u"-"_s) + u" -> "_s
-                + (current ? current->text(0) : u"-"_s));
+            m_selections.append(
+                (previous ? previous->text(0) : u"-"_s) + u" -> "_s + (current ? current->text(0) : u"-"_s));
             if (current) {
                 urok().locate(u"urok"_s, current->text(0));
             }
@@ -232,15 +231,15 @@ void TestLessonEditor::addTopic_data()
     QTest::addColumn<QString>("treeAfter");
 
     const QString tree = u"A\n  A1\nB"_s;
-    QTest::addRow("root, nothing selected") << tree << QString() << false << u"Новая"_s << u"Новая"_s
-                                            << u"A\n  A1\nB\nНовая"_s;
+    QTest::addRow("root, nothing selected")
+        << tree << QString() << false << u"Новая"_s << u"Новая"_s << u"A\n  A1\nB\nНовая"_s;
     QTest::addRow("root, top-level node selected")
         << tree << u"A"_s << false << u"Новая"_s << u"Новая"_s << u"A\n  A1\nB\nНовая"_s;
     // A sibling of the selected node: at the end of its parent's children.
     QTest::addRow("root, second-level node selected")
         << tree << u"A1"_s << false << u"Новая"_s << u"Новая"_s << u"A\n  A1\n  Новая\nB"_s;
-    QTest::addRow("child, nothing selected") << tree << QString() << true << u"Новая"_s << u"Новая"_s
-                                             << u"A\n  A1\nB\nНовая"_s;
+    QTest::addRow("child, nothing selected")
+        << tree << QString() << true << u"Новая"_s << u"Новая"_s << u"A\n  A1\nB\nНовая"_s;
     QTest::addRow("child of a top-level node")
         << tree << u"A"_s << true << u"Новая"_s << u"Новая"_s << u"A\n  A1\n  Новая\nB"_s;
     QTest::addRow("child of a second-level node")
@@ -313,8 +312,8 @@ void TestLessonEditor::deleteTopic_data()
         << titles << u"A1"_s << u"A\n  A2\nB"_s << QStringList { u"A"_s, u"A2"_s, u"B"_s } << u"A1 -> A2"_s;
     QTest::addRow("last leaf") << titles << u"A2"_s << u"A\n  A1\nB"_s << QStringList { u"A"_s, u"A1"_s, u"B"_s }
                                << u"A2 -> A1"_s;
-    QTest::addRow("last top-level node")
-        << titles << u"B"_s << u"A\n  A1\n  A2"_s << QStringList { u"A"_s, u"A1"_s, u"A2"_s } << u"B -> A"_s;
+    QTest::addRow("last top-level node") << titles << u"B"_s << u"A\n  A1\n  A2"_s
+                                         << QStringList { u"A"_s, u"A1"_s, u"A2"_s } << u"B -> A"_s;
     QTest::addRow("no row for the node") << QStringList { u"A"_s, u"B"_s } << u"A2"_s << u"A\n  A1\nB"_s
                                          << QStringList { u"A"_s, u"B"_s } << u"A2 -> A1"_s;
     QTest::addRow("nothing selected") << titles << QString() << u"A\n  A1\n  A2\nB"_s << titles << QString();
@@ -371,8 +370,7 @@ void TestLessonEditor::attachAndDetach_data()
                          << false << false;
     QTest::addRow("wav") << u"Button18"_s << u"BitBtn6"_s << 6 << u"Музыка|*.mid;*.kar;*.wav;*.mp3|Все файлы|*.*"_s
                          << false << false;
-    QTest::addRow("exe") << u"Button19"_s << u"BitBtn7"_s << 7 << u"Программы|*.exe|Все файлы|*.*"_s << false
-                         << false;
+    QTest::addRow("exe") << u"Button19"_s << u"BitBtn7"_s << 7 << u"Программы|*.exe|Все файлы|*.*"_s << false << false;
     QTest::addRow("htm, course at the root")
         << u"Button13"_s << u"BitBtn1"_s << 1 << u"HTML документы|*.htm;*.mht;*.html|Все файлы|*.*"_s << false << true;
 }

@@ -25,9 +25,9 @@ namespace {
 
 ListRowSource journalRows(int count)
 {
-    ListRowSource rows({u"fio"_s, u"gruppa"_s, u"urok"_s, u"ocenka"_s, u"data"_s});
+    ListRowSource rows({ u"fio"_s, u"gruppa"_s, u"urok"_s, u"ocenka"_s, u"data"_s });
     for (int i = 1; i <= count; ++i) {
-        rows.append({u"Ученик %1"_s.arg(i), u"П-21"_s, u"Тема %1"_s.arg(i), qint64(i), QDate(2024, 9, 1)});
+        rows.append({ u"Ученик %1"_s.arg(i), u"П-21"_s, u"Тема %1"_s.arg(i), qint64(i), QDate(2024, 9, 1) });
     }
     return rows;
 }

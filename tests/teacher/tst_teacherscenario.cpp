@@ -57,7 +57,8 @@ struct Program {
         password->setPasswordTable(data->Tpas);
         password->setEditCommand(main->N1);
         TForm1 *window = main.get();
-        editor->setTopicTree(window->TreeView1, [window] { window->markTreeChanged(); }, window->ImageList2.value(0));
+        editor->setTopicTree(
+            window->TreeView1, [window] { window->markTreeChanged(); }, window->ImageList2.value(0));
         editor->bindTables(data->Turok, data->Tjurnal);
     }
     ~Program()

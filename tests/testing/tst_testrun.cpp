@@ -84,11 +84,15 @@ private Q_SLOTS:
         QTest::addRow("CRLF") << "A\r\nB\r\n"_ba << QStringList { u"A"_s, u"B"_s };
         QTest::addRow("empty lines count") << "A\n\n\nB"_ba << QStringList { u"A"_s, u""_s, u""_s, u"B"_s };
         QTest::addRow("lone CR ignored") << "A\rB\nC\r"_ba << QStringList { u"AB"_s, u"C"_s };
-        QTest::addRow("Ctrl+Z first in a line ends the file")
-            << "A\nB\n\x1A" "C\nD\n"_ba << QStringList { u"A"_s, u"B"_s };
-        QTest::addRow("Ctrl+Z first in the file") << "\x1A" "A\n"_ba << QStringList();
-        QTest::addRow("Ctrl+Z inside a line ends its text")
-            << "A\x1A" "E\nC\x1A\nD"_ba << QStringList { u"A"_s, u"C"_s, u"D"_s };
+        QTest::addRow("Ctrl+Z first in a line ends the file") << "A\nB\n\x1A"
+                                                                 "C\nD\n"_ba
+                                                              << QStringList { u"A"_s, u"B"_s };
+        QTest::addRow("Ctrl+Z first in the file") << "\x1A"
+                                                     "A\n"_ba
+                                                  << QStringList();
+        QTest::addRow("Ctrl+Z inside a line ends its text") << "A\x1A"
+                                                               "E\nC\x1A\nD"_ba
+                                                            << QStringList { u"A"_s, u"C"_s, u"D"_s };
         QTest::addRow("Windows-1251 text") << "\xce\xf2\xe2\xe5\xf2 C\n"_ba << QStringList { u"Ответ C"_s };
     }
     void keyLines()
@@ -107,8 +111,9 @@ private Q_SLOTS:
         const QList<int> none;
         QTest::addRow("letter rule per line") << "DA\r\nABE\r\n12 C\r\n"_ba << QList<int> { 4, 5, 3 } << QString();
         QTest::addRow("blank tail ignored") << "A\nB\n\n  \r\n\n"_ba << QList<int> { 1, 2 } << QString();
-        QTest::addRow("Ctrl+Z ends the key") << "A\nB\n\x1A" "no answer here\n"_ba << QList<int> { 1, 2 }
-                                             << QString();
+        QTest::addRow("Ctrl+Z ends the key") << "A\nB\n\x1A"
+                                                "no answer here\n"_ba
+                                             << QList<int> { 1, 2 } << QString();
         QTest::addRow("empty file") << QByteArray() << none << u"нет ни одного ответа"_s;
         QTest::addRow("blank lines only") << "\r\n\r\n \n"_ba << none << u"нет ни одного ответа"_s;
         QTest::addRow("blank line between answers") << "A\n\nB\n"_ba << none << u"строка 2:"_s;
@@ -127,7 +132,8 @@ private Q_SLOTS:
         const QString message = loadError(u"T\\1.htm"_s);
         if (!error.isEmpty()) {
             QVERIFY2(message.contains(error), qPrintable(message));
-            QVERIFY2(message.contains(QDir::toNativeSeparators(m_dir->filePath(u"T/otwet.txt"_s))), qPrintable(message));
+            QVERIFY2(
+                message.contains(QDir::toNativeSeparators(m_dir->filePath(u"T/otwet.txt"_s))), qPrintable(message));
             QVERIFY(!m_run->isRunning());
             QCOMPARE(m_run->drawnCount(), 0);
             QVERIFY(!m_run->SelectSlot(1));
@@ -194,8 +200,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("percent");
         QTest::addColumn<int>("mark");
         // 2.5 per right answer, an exact half going to the even neighbour.
-        const int percents[] = { 0, 2, 5, 8, 10, 12, 15, 18, 20, 22, 25, 28, 30, 32, 35, 38, 40, 42, 45, 48, 50,
-            52, 55, 58, 60, 62, 65, 68, 70, 72, 75, 78, 80, 82, 85, 88, 90, 92, 95, 98, 100 };
+        const int percents[] = { 0, 2, 5, 8, 10, 12, 15, 18, 20, 22, 25, 28, 30, 32, 35, 38, 40, 42, 45, 48, 50, 52, 55,
+            58, 60, 62, 65, 68, 70, 72, 75, 78, 80, 82, 85, 88, 90, 92, 95, 98, 100 };
         const auto markFor = [](int right) {
             return right <= 4 ? 0 : right <= 11 ? 1 : right <= 20 ? 2 : right <= 27 ? 3 : right <= 36 ? 4 : 5;
         };

@@ -101,7 +101,8 @@ private:
 
     QString expectedRow(const QString &topic, int percent) const
     {
-        return QStringList { m_name, m_group, topic, QString::number(percent), QDate::currentDate().toString(Qt::ISODate) }
+        return QStringList { m_name, m_group, topic, QString::number(percent),
+            QDate::currentDate().toString(Qt::ISODate) }
             .join(u'|');
     }
 
@@ -215,7 +216,8 @@ private Q_SLOTS:
     {
         QVERIFY(!m_test->isVisible());
         m_test->Timer1Timer();
-        QCOMPARE(m_test->statusPanels[0]->text(), QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+        QCOMPARE(
+            m_test->statusPanels[0]->text(), QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
         QVERIFY(m_test->statusPanels[1]->text().contains(u':'));
         QVERIFY(m_test->statusPanels[2]->text().isEmpty());
     }
