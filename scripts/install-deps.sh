@@ -10,6 +10,7 @@ packages=(
     qt6-multimedia-dev libqt6multimediawidgets6 qt6-svg-dev qt6-tools-dev
     qt6-qpa-plugins qt6-image-formats-plugins qt6-l10n-tools
     libsodium-dev mdbtools-dev
+    postgresql libpq-dev libqt6sql6-psql
     libwmf-dev libemf2svg-dev
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
     gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-alsa gstreamer1.0-pulseaudio
@@ -17,6 +18,15 @@ packages=(
     espeak-ng gstreamer1.0-plugins-base-apps
     fonts-liberation fonts-liberation2 fonts-dejavu-core
     xvfb xauth
+    # Run-time data the libraries load by name, which no Depends pulls in:
+    fonts-urw-base35          # libwmf draws metafile text with the URW base fonts
+    qt6-translations-l10n     # Qt's own buttons and dialogs in Russian
+    libqt6svg6                # SVG pictures and icons (image format plugin)
+    espeak-ng-data            # the narration voices of the demo course
+    # Tests:
+    ghostscript               # reads the saved journal PDF back
+    locales                   # ru_RU.UTF-8 for the tests under a Russian locale
+    dpkg-dev                  # dpkg-shlibdeps for the .deb's Depends
 )
 
 missing=()
