@@ -17,6 +17,7 @@ packages=(
     espeak-ng gstreamer1.0-plugins-base-apps
     fonts-liberation fonts-liberation2 fonts-dejavu-core
     xvfb xauth
+    libxlsxwriter-dev python3-openpyxl qt6-charts-dev
 )
 
 missing=()

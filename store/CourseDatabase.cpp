@@ -44,8 +44,9 @@ QSqlDatabase openConnection(const QString &filePath, const QString &connectionNa
     }
     QSqlQuery query(db);
     // A file that is not a database fails on its first read.
+    // Foreign keys on: a deleted journal row takes its recorded answers along.
     if (!query.exec(u"PRAGMA journal_mode=WAL"_s) || !query.exec(u"PRAGMA synchronous=NORMAL"_s)
-        || !query.exec(u"SELECT count(*) FROM sqlite_master"_s)) {
+        || !query.exec(u"PRAGMA foreign_keys=ON"_s) || !query.exec(u"SELECT count(*) FROM sqlite_master"_s)) {
         const QString reason = query.lastError().text();
         query = QSqlQuery();
         db.close();
