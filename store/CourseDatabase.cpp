@@ -1,6 +1,7 @@
 #include "CourseDatabase.h"
 
 #include "AppError.h"
+#include "FileSystemProbe.h"
 #include "PasswordHash.h"
 
 #include <QDir>
@@ -42,13 +43,30 @@ QSqlDatabase openConnection(const QString &filePath, const QString &connectionNa
         QSqlDatabase::removeDatabase(connectionName);
         throw AppError(u"Не удаётся открыть базу данных курса \"%1\": %2"_s.arg(info.absoluteFilePath(), reason));
     }
-    QSqlQuery query(db);
-    // A file that is not a database fails on its first read.
-    // Foreign keys on: a deleted journal row takes its recorded answers along.
-    if (!query.exec(u"PRAGMA journal_mode=WAL"_s) || !query.exec(u"PRAGMA synchronous=NORMAL"_s)
-        || !query.exec(u"PRAGMA foreign_keys=ON"_s) || !query.exec(u"SELECT count(*) FROM sqlite_master"_s)) {
-        const QString reason = query.lastError().text();
-        query = QSqlQuery();
+    QString reason;
+    {
+        QSqlQuery query(db);
+        // A file that is not a database fails on its first read.
+        // Foreign keys on: a deleted journal row takes its recorded answers along.
+        if (!query.exec(u"SELECT count(*) FROM sqlite_master"_s) || !query.exec(u"PRAGMA foreign_keys=ON"_s)) {
+            reason = query.lastError().text();
+        } else if (FileSystemProbe::isNetwork(info.absoluteFilePath())) {
+            // WAL's shared-memory index does not work across the PCs of a
+            // share: roll back with a journal file and file locks instead.
+            // Leaving WAL checkpoints what the WAL file still holds.
+            if (!query.exec(u"PRAGMA journal_mode=DELETE"_s) || !query.next()) {
+                reason = query.lastError().text();
+            } else if (query.value(0).toString().compare(u"delete"_s, Qt::CaseInsensitive) != 0) {
+                reason = u"база данных лежит в сетевой папке и открыта на другом компьютере в режиме WAL; "
+                         "закройте Korvent на остальных компьютерах и запустите его снова"_s;
+            } else if (!query.exec(u"PRAGMA synchronous=FULL"_s)) {
+                reason = query.lastError().text();
+            }
+        } else if (!query.exec(u"PRAGMA journal_mode=WAL"_s) || !query.exec(u"PRAGMA synchronous=NORMAL"_s)) {
+            reason = query.lastError().text();
+        }
+    }
+    if (!reason.isEmpty()) {
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);

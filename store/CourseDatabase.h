@@ -8,9 +8,11 @@ namespace CourseDatabase {
 
 inline constexpr auto FileName = "db1.sqlite";
 
-// Opens (without creating) the database file as a named connection, with WAL
-// journaling and a busy timeout so that several copies of the program can
-// append journal rows at once. Throws AppError naming the file and the cause.
+// Opens (without creating) the database file as a named connection, with a
+// busy timeout so that several copies of the program can append journal rows
+// at once: in WAL mode on a local disk, in rollback-journal mode on a network
+// file system (see FileSystemProbe). Throws AppError naming the file and the
+// cause.
 QSqlDatabase openConnection(const QString &filePath, const QString &connectionName);
 
 // Creates the three tables in an open, empty database.
