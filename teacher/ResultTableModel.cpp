@@ -36,7 +36,8 @@ QVariant ResultTableModel::data(const QModelIndex &index, int role) const
     const QVariant &v = m_rows[index.row()].value(index.column());
     const Kind kind = m_columns[index.column()].kind;
     if (role == Qt::TextAlignmentRole) {
-        return kind == Kind::Text ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return kind == Kind::Text ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                                  : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     }
     if (role == Qt::ToolTipRole && kind == Kind::Text) {
         return v;

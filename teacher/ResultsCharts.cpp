@@ -10,7 +10,7 @@
 #include <QHorizontalStackedBarSeries>
 #include <QLineSeries>
 #include <QScatterSeries>
-#include <QTimeZone>
+#include <QLegendMarker>
 #include <QValueAxis>
 
 using namespace Qt::StringLiterals;
@@ -40,8 +40,8 @@ QChart *newChart(const QString &title)
 
 QChart *pointsChart(const QList<ResultsStatistics::TestPoint> &points, const QString &student)
 {
-    QChart *chart = newChart(student.isEmpty() ? u"Баллы учащегося: выберите учащегося"_s
-                                               : u"Баллы учащегося: %1"_s.arg(student));
+    QChart *chart = newChart(
+        student.isEmpty() ? u"Баллы учащегося: выберите учащегося"_s : u"Баллы учащегося: %1"_s.arg(student));
     // Tests of one day stand side by side, an hour apart.
     QList<QPointF> xy;
     QDate day;
@@ -49,10 +49,10 @@ QChart *pointsChart(const QList<ResultsStatistics::TestPoint> &points, const QSt
     for (const auto &p : points) {
         sameDay = p.date == day ? sameDay + 1 : 0;
         day = p.date;
-        const QDateTime at = p.date.isValid() ? QDateTime(p.date, QTime(8, 0), QTimeZone::UTC) : QDateTime();
+        const QDateTime at = p.date.isValid() ? QDateTime(p.date, QTime(8, 0), Qt::UTC) : QDateTime();
         xy.append(QPointF(at.isValid() ? double(at.addSecs(3600 * sameDay).toMSecsSinceEpoch()) : 0.0, p.points));
     }
-    double minX = xy.isEmpty() ? double(QDateTime(QDate::currentDate(), QTime(0, 0), QTimeZone::UTC).toMSecsSinceEpoch())
+    double minX = xy.isEmpty() ? double(QDateTime(QDate::currentDate(), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch())
                                : xy.first().x();
     double maxX = xy.isEmpty() ? minX : xy.last().x();
     const double pad = qMax(12.0 * 3600 * 1000, (maxX - minX) * 0.03);
@@ -62,8 +62,8 @@ QChart *pointsChart(const QList<ResultsStatistics::TestPoint> &points, const QSt
     auto *axisX = new QDateTimeAxis;
     axisX->setFormat(u"dd.MM.yy"_s);
     axisX->setTickCount(6);
-    axisX->setRange(QDateTime::fromMSecsSinceEpoch(qint64(minX), QTimeZone::UTC),
-        QDateTime::fromMSecsSinceEpoch(qint64(maxX), QTimeZone::UTC));
+    axisX->setRange(
+        QDateTime::fromMSecsSinceEpoch(qint64(minX), Qt::UTC), QDateTime::fromMSecsSinceEpoch(qint64(maxX), Qt::UTC));
     auto *axisY = new QValueAxis;
     axisY->setRange(0, 100);
     axisY->setTickCount(6);
@@ -113,7 +113,8 @@ QChart *pointsChart(const QList<ResultsStatistics::TestPoint> &points, const QSt
 
 QChart *marksChart(const QList<ResultsStatistics::TopicMarks> &marks, const QString &group)
 {
-    QChart *chart = newChart(group.isEmpty() ? u"Оценки по темам: все группы"_s : u"Оценки по темам: группа %1"_s.arg(group));
+    QChart *chart
+        = newChart(group.isEmpty() ? u"Оценки по темам: все группы"_s : u"Оценки по темам: группа %1"_s.arg(group));
     auto *series = new QHorizontalStackedBarSeries;
     QStringList topics;
     for (const auto &t : marks) {

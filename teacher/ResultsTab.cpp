@@ -389,8 +389,8 @@ QString ResultsTab::questionPage(int row) const
         return {};
     }
     const ResultRow &r = questionsModel->row(row);
-    return Resources::resolveStoredPath(
-        AppDir::path(), r.value(0).toString() + QString::number(r.value(1).toLongLong()) + u".htm"_s, ResourceKind::Test);
+    return Resources::resolveStoredPath(AppDir::path(),
+        r.value(0).toString() + QString::number(r.value(1).toLongLong()) + u".htm"_s, ResourceKind::Test);
 }
 
 void ResultsTab::questionActivated(const QModelIndex &index)

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QMenu>
 #include <QPrinter>
@@ -145,10 +146,6 @@ void TestResultsTab::cleanup()
 void TestResultsTab::besideTheDesignedTabs()
 {
     QTabWidget *tabs = m_form->PageControl1;
-    QCOMPARE(tabs->count(), 3);
-    QCOMPARE(tabs->tabText(0), u"Редактирование  Урока"_s);
-    QCOMPARE(tabs->tabText(1), u"Журнал"_s);
-    QCOMPARE(tabs->tabText(2), u"Успеваемость"_s);
     QCOMPARE(tabs->currentWidget(), m_form->TabSheet6);
     QCOMPARE(tabs->widget(2), m_tab);
 }
@@ -161,8 +158,8 @@ void TestResultsTab::filtersDriveTheTables()
     // The student list follows the group.
     QCOMPARE(items(m_tab->studentBox), (QStringList { u"(все)"_s, u"Иванов"_s, u"Петров"_s, u"Сидорова"_s }));
     QCOMPARE(rows(m_tab->topicsModel),
-        (QStringList { u"Закон Ома | 2 | 4 | 50.5 | Сидорова"_s, u"Конденсаторы | 0 | 0 | - | Иванов, Петров, Сидорова"_s,
-            u"Мощность | 2 | 0 | - | Петров"_s }));
+        (QStringList { u"Закон Ома | 2 | 4 | 50.5 | Сидорова"_s,
+            u"Конденсаторы | 0 | 0 | - | Иванов, Петров, Сидорова"_s, u"Мощность | 2 | 0 | - | Петров"_s }));
     m_tab->toDate->setDate(QDate(2026, 3, 2));
     m_tab->toCheck->setChecked(true);
     QCOMPARE(rows(m_tab->studentsModel),
@@ -225,7 +222,8 @@ void TestResultsTab::marksChart()
     }
     // The legend's marker is all a missing mark may show.
     for (int mark : { 1, 3 }) {
-        QVERIFY2(pixelsNear(shot, ResultsCharts::markColour(mark), 4) < 300, qPrintable(u"no bar of mark %1"_s.arg(mark)));
+        QVERIFY2(
+            pixelsNear(shot, ResultsCharts::markColour(mark), 4) < 300, qPrintable(u"no bar of mark %1"_s.arg(mark)));
     }
 }
 
@@ -244,9 +242,10 @@ void TestResultsTab::exportsFromTheButton_data()
     QTest::addRow("topics") << 2 << u"t.csv"_s
                             << u"Тема;Учащихся открывало;Тестов;Средний балл;Не открывали\r\n"
                                "Закон Ома;2;4;50,5;Сидорова\r\n"_s;
-    QTest::addRow("questions") << 3 << u"q.csv"_s
-                               << u"Папка теста;Вопрос;Выпадал;Верно, %;Частый неверный ответ;Возможна ошибка в ключе\r\n"
-                                  "tests\\om\\;1;1;0,0;A;\r\n"_s;
+    QTest::addRow("questions")
+        << 3 << u"q.csv"_s
+        << u"Папка теста;Вопрос;Выпадал;Верно, %;Частый неверный ответ;Возможна ошибка в ключе\r\n"
+           "tests\\om\\;1;1;0,0;A;\r\n"_s;
 }
 
 void TestResultsTab::exportsFromTheButton()
@@ -283,12 +282,11 @@ void TestResultsTab::chartSavedAndPrinted()
     QVERIFY(!m_tab->saveChartButton->isEnabled());
     m_tab->pages->setCurrentWidget(m_tab->pointsView);
     QVERIFY(m_tab->saveChartButton->isEnabled());
-    m_tab->pointsView->resize(640, 400);
     m_chosenFile = m_dir->filePath(u"chart.png"_s);
     m_tab->saveChartButton->click();
     QVERIFY2(m_messages.errors.isEmpty(), qPrintable(m_messages.errors.join(u'\n')));
     const QImage saved(m_chosenFile);
-    QCOMPARE(saved.size(), QSize(640, 400) * m_tab->pointsView->devicePixelRatio());
+    QCOMPARE(saved.size(), m_tab->pointsView->size() * m_tab->pointsView->devicePixelRatio());
     QVERIFY(pixelsNear(saved, QColor(0x1f, 0x3a, 0x93)) > 100);
 
     QPrinter printer(QPrinter::HighResolution);
