@@ -20,7 +20,7 @@ struct Request {
     // A save dialog: asks before replacing a file; a name without an
     // extension gets defaultSuffix.
     bool save = false;
-    QString defaultSuffix;
+    QString defaultSuffix {};
 };
 
 // Returns the full path chosen, or an empty text when cancelled.
