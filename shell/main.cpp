@@ -2,13 +2,16 @@
 // one it runs the course in the current directory.
 #include "CommandLine.h"
 #include "CourseCommands.h"
+#include "ExportCommand.h"
 
 int main(int argc, char **argv)
 {
     return CommandLine::run(argc, argv,
         {
             CourseCommands::newCourse(),
+            CourseCommands::importTest(),
             CourseCommands::importMdb(),
+            ExportCommand::exportJournal(),
         },
         CourseCommands::openCourse);
 }
