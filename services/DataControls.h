@@ -108,7 +108,6 @@ public:
 
     void bind(Table *table, const QList<Column> &columns);
     Table *table() const { return m_table; }
-    TableModel *tableModel() const { return m_model; }
 
     // Background of the columns that cannot be edited (none when invalid).
     void setReadOnlyBackground(const QColor &colour);

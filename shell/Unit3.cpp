@@ -1,13 +1,12 @@
 #include "Unit3.h"
 
 #include "AppError.h"
+#include "FormKit.h"
 #include "Metafile.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -87,11 +86,7 @@ void TForm3::showEvent(QShowEvent *event)
 {
     if (!m_placed) {
         m_placed = true;
-        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
+        FormKit::centre(this);
     }
     QWidget::showEvent(event);
 }

@@ -1,13 +1,12 @@
 #include "Unit6.h"
 
+#include "FormKit.h"
 #include "SignInArt.h"
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -245,9 +244,7 @@ void TForm6::showEvent(QShowEvent *event)
     if (!m_placed) {
         // Centred the first time only; afterwards it stays where it was dragged.
         m_placed = true;
-        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-            move(screen->availableGeometry().center() - rect().center());
-        }
+        FormKit::centre(this);
     }
     QWidget::showEvent(event);
 }

@@ -35,7 +35,6 @@ public:
     void markChanged() { m_changedSinceLoad = true; }
 
     bool loadFailed() const { return m_loadFailed; }
-    bool changedSinceLoad() const { return m_changedSinceLoad; }
 
     // Writes the tree, minding a failed load (see above). Throws AppError
     // when the file (or the backup) cannot be written; the old file is then

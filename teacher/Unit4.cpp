@@ -4,6 +4,7 @@
 #include "DataControls.h"
 #include "ErrorHandler.h"
 #include "FileDialogs.h"
+#include "JournalFilter.h"
 #include "JournalPurge.h"
 #include "LessonEditing.h"
 #include "Messages.h"
@@ -112,15 +113,15 @@ void TForm4::buildLessonTab()
     using namespace Unit4Layout;
     Panel4 = new QFrame(TabSheet1);
     Panel4->setObjectName(u"Panel4"_s);
-    FormDesign::raisePanel(Panel4);
+    FormKit::raisePanel(Panel4);
     Panel4->setGeometry(Panel4Geometry);
     Panel5 = new QFrame(Panel4);
     Panel5->setObjectName(u"Panel5"_s);
-    FormDesign::raisePanel(Panel5);
+    FormKit::raisePanel(Panel5);
     Panel5->setGeometry(Panel5Geometry);
 
     DBText1 = new DBText(Panel5);
-    FormDesign::apply(DBText1, Unit4Layout::DBText1);
+    FormKit::apply(DBText1, Unit4Layout::DBText1);
 
     QPushButton *TForm4::*const chooseButtons[] = { &TForm4::Button13, &TForm4::Button14, &TForm4::Button15,
         &TForm4::Button16, &TForm4::Button17, &TForm4::Button18, &TForm4::Button19 };
@@ -139,50 +140,50 @@ void TForm4::buildLessonTab()
         const bool last = i + 1 == ResourceRows.size();
 
         auto *choose = new QPushButton(Panel5);
-        FormDesign::apply(choose, { row.chooseName, row.chooseCaption, ChooseButton.translated(0, y) });
+        FormKit::apply(choose, { row.chooseName, row.chooseCaption, ChooseButton.translated(0, y) });
         connect(choose, &QPushButton::clicked, this, ErrorHandler::slot(this, chooseHandlers[i]));
         this->*chooseButtons[i] = choose;
 
         auto *box = new DBEdit(Panel5);
-        FormDesign::apply(box, { row.editName, {}, EditBox.translated(0, y) });
-        setBackground(box, FormDesign::Grey);
+        FormKit::apply(box, { row.editName, {}, EditBox.translated(0, y) });
+        setBackground(box, FormKit::Grey);
         this->*editBoxes[i] = box;
 
         auto *clear = new QPushButton(Panel5);
-        FormDesign::apply(clear,
+        FormKit::apply(clear,
             { row.clearName, ClearCaption, (last ? LastClearButton : ClearButton).translated(0, y), ClearFontPixels,
-                true, FormDesign::Red });
+                true, FormKit::Red });
         connect(clear, &QPushButton::clicked, this, ErrorHandler::slot(this, clearHandlers[i]));
         this->*clearButtons[i] = clear;
     }
 
     Label1 = new QLabel(Panel4);
-    FormDesign::apply(Label1, Unit4Layout::Label1);
+    FormKit::apply(Label1, Unit4Layout::Label1);
     Edit3 = new QLineEdit(Panel4);
-    FormDesign::apply(Edit3, Unit4Layout::Edit3);
+    FormKit::apply(Edit3, Unit4Layout::Edit3);
 
     DBNavigator4 = new DBNavigator(DBNavigator::allButtons(), Panel4);
     DBNavigator4->setObjectName(u"DBNavigator4"_s);
     DBNavigator4->setGeometry(DBNavigator4Geometry);
 
     Button10 = new QPushButton(Panel4);
-    FormDesign::apply(Button10, Unit4Layout::Button10);
+    FormKit::apply(Button10, Unit4Layout::Button10);
     connect(Button10, &QPushButton::clicked, this, ErrorHandler::slot(this, &TForm4::Button10Click));
     Button11 = new QPushButton(Panel4);
-    FormDesign::apply(Button11, Unit4Layout::Button11);
+    FormKit::apply(Button11, Unit4Layout::Button11);
     connect(Button11, &QPushButton::clicked, this, ErrorHandler::slot(this, &TForm4::Button11Click));
     Button1 = new QPushButton(Panel4);
-    FormDesign::apply(Button1, Unit4Layout::Button1);
+    FormKit::apply(Button1, Unit4Layout::Button1);
     connect(Button1, &QPushButton::clicked, this, ErrorHandler::slot(this, &TForm4::Button1Click));
     Button12 = new QPushButton(Panel4);
-    FormDesign::apply(Button12, Unit4Layout::Button12);
+    FormKit::apply(Button12, Unit4Layout::Button12);
     connect(Button12, &QPushButton::clicked, this, ErrorHandler::slot(this, &TForm4::Button12Click));
 
     DBGrid5 = new DBGrid(TabSheet1);
     DBGrid5->setObjectName(u"DBGrid5"_s);
     DBGrid5->setGeometry(DBGrid5Geometry);
-    DBGrid5->setReadOnlyBackground(FormDesign::Grey);
-    setBackground(DBGrid5, FormDesign::Grey);
+    DBGrid5->setReadOnlyBackground(FormKit::Grey);
+    setBackground(DBGrid5, FormKit::Grey);
     DBGrid5->bind(nullptr, DBGrid5Columns);
 }
 
@@ -195,32 +196,32 @@ void TForm4::buildJournalTab()
 
     Panel7 = new QFrame(TabSheet6);
     Panel7->setObjectName(u"Panel7"_s);
-    FormDesign::raisePanel(Panel7);
+    FormKit::raisePanel(Panel7);
     Panel7->setFixedHeight(Panel7Height);
     column->addWidget(Panel7);
 
     CheckBox1 = new QCheckBox(Panel7);
-    FormDesign::apply(CheckBox1, Unit4Layout::CheckBox1);
+    FormKit::apply(CheckBox1, Unit4Layout::CheckBox1);
     // As with the designed check box, a change of state by any means counts.
     connect(CheckBox1, &QCheckBox::toggled, this, ErrorHandler::slot(this, &TForm4::CheckBox1Click));
     Label8 = new QLabel(Panel7);
-    FormDesign::apply(Label8, Unit4Layout::Label8);
+    FormKit::apply(Label8, Unit4Layout::Label8);
     Edit1 = new QLineEdit(Panel7);
-    FormDesign::apply(Edit1, Unit4Layout::Edit1);
+    FormKit::apply(Edit1, Unit4Layout::Edit1);
     connect(Edit1, &QLineEdit::textChanged, this, ErrorHandler::slot(this, &TForm4::Edit1Change));
     Label9 = new QLabel(Panel7);
-    FormDesign::apply(Label9, Unit4Layout::Label9);
+    FormKit::apply(Label9, Unit4Layout::Label9);
     Edit2 = new QLineEdit(Panel7);
-    FormDesign::apply(Edit2, Unit4Layout::Edit2);
+    FormKit::apply(Edit2, Unit4Layout::Edit2);
     connect(Edit2, &QLineEdit::textChanged, this, ErrorHandler::slot(this, &TForm4::Edit1Change));
     Button20 = new QPushButton(Panel7);
-    FormDesign::apply(Button20, Unit4Layout::Button20);
+    FormKit::apply(Button20, Unit4Layout::Button20);
     connect(Button20, &QPushButton::clicked, this, ErrorHandler::slot(this, &TForm4::Button20Click));
     Button21 = new QPushButton(Panel7);
-    FormDesign::apply(Button21, Unit4Layout::Button21);
+    FormKit::apply(Button21, Unit4Layout::Button21);
     connect(Button21, &QPushButton::clicked, this, ErrorHandler::slot(this, &TForm4::Button21Click));
     Button2 = new QPushButton(Panel7);
-    FormDesign::apply(Button2, Unit4Layout::Button2);
+    FormKit::apply(Button2, Unit4Layout::Button2);
     connect(Button2, &QPushButton::clicked, this, ErrorHandler::slot(this, &TForm4::Button2Click));
     DBNavigator7 = new DBNavigator(DBNavigator7Buttons, Panel7);
     DBNavigator7->setObjectName(u"DBNavigator7"_s);
@@ -228,8 +229,8 @@ void TForm4::buildJournalTab()
 
     DBGrid4 = new DBGrid(TabSheet6);
     DBGrid4->setObjectName(u"DBGrid4"_s);
-    setBackground(DBGrid4, FormDesign::White);
-    DBGrid4->setReadOnlyBackground(FormDesign::Grey);
+    setBackground(DBGrid4, FormKit::White);
+    DBGrid4->setReadOnlyBackground(FormKit::Grey);
     DBGrid4->bind(nullptr, DBGrid4Columns);
     column->addWidget(DBGrid4, 1);
 }
@@ -281,7 +282,7 @@ void TForm4::showEvent(QShowEvent *event)
         return;
     }
     m_placed = true;
-    FormDesign::centre(this);
+    FormKit::centre(this);
 }
 
 // --- the lesson tab ---------------------------------------------------------
@@ -454,9 +455,8 @@ void TForm4::BitBtn7Click()
 
 void TForm4::Edit1Change()
 {
-    m_journalFilter = JournalFilter(Edit1->text(), Edit2->text());
     // The texts go over as values, never spliced into the condition.
-    journal().setFilterClauses(m_journalFilter.clauses());
+    journal().setFilterClauses(JournalFilter(Edit1->text(), Edit2->text()).clauses());
 }
 
 void TForm4::CheckBox1Click()

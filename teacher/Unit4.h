@@ -1,6 +1,5 @@
 #pragma once
 
-#include "JournalFilter.h"
 #include "Resources.h"
 
 #include <QIcon>
@@ -93,9 +92,6 @@ public:
     DBNavigator *DBNavigator7;
     DBGrid *DBGrid4;
 
-    // The condition of the name and group boxes, as last handed to the journal.
-    const JournalFilter &journalFilter() const { return m_journalFilter; }
-
     // Lesson tab handlers.
     void Button10Click();
     void Button11Click();
@@ -140,7 +136,6 @@ private:
     QPointer<QTreeWidget> m_tree;
     std::function<void()> m_treeChanged;
     QIcon m_nodeIcon;
-    JournalFilter m_journalFilter;
     bool m_placed = false;
 };
 

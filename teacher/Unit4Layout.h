@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DataControls.h"
-#include "FormDesign.h"
+#include "FormKit.h"
 #include "Resources.h"
 
 #include <array>
@@ -20,7 +20,7 @@ inline const QString TabSheet6Caption = u"Журнал"_s;
 
 inline constexpr QRect Panel4Geometry { 0, 0, 769, 313 };
 inline constexpr QRect Panel5Geometry { 8, 8, 753, 217 };
-inline const ControlDesign DBText1 { u"DBText1"_s, {}, { 8, 8, 721, 33 }, 19, true, FormDesign::Navy };
+inline const ControlDesign DBText1 { u"DBText1"_s, {}, { 8, 8, 721, 33 }, 19, true, FormKit::Navy };
 
 // One row per resource kind: a choose button, the bound box, a clear button.
 struct ResourceRow {

@@ -49,34 +49,34 @@ TForm7::TForm7(QWidget *parent)
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(u"Panel1"_s);
-    FormDesign::raisePanel(Panel1);
+    FormKit::raisePanel(Panel1);
     Panel1->setGeometry(0, 0, ClientWidth, Panel1Height);
     QFont panelFont = Panel1->font();
     panelFont.setPixelSize(Panel1FontPixels);
     Panel1->setFont(panelFont);
     Label1 = new QLabel(Panel1);
-    FormDesign::apply(Label1, Unit7Layout::Label1);
+    FormKit::apply(Label1, Unit7Layout::Label1);
     Edit1 = new QLineEdit(Panel1);
-    FormDesign::apply(Edit1, Unit7Layout::Edit1);
+    FormKit::apply(Edit1, Unit7Layout::Edit1);
     Button1 = new QPushButton(Panel1);
-    FormDesign::apply(Button1, Unit7Layout::Button1);
+    FormKit::apply(Button1, Unit7Layout::Button1);
     Button2 = new QPushButton(Panel1);
-    FormDesign::apply(Button2, Unit7Layout::Button2);
+    FormKit::apply(Button2, Unit7Layout::Button2);
 
     Panel2 = new QFrame(this);
     Panel2->setObjectName(u"Panel2"_s);
-    FormDesign::raisePanel(Panel2);
+    FormKit::raisePanel(Panel2);
     Panel2->setGeometry(0, Panel1Height, ClientWidth, Panel2Height);
     Label2 = new QLabel(Panel2);
-    FormDesign::apply(Label2, Unit7Layout::Label2);
+    FormKit::apply(Label2, Unit7Layout::Label2);
     Edit2 = new QLineEdit(Panel2);
-    FormDesign::apply(Edit2, Unit7Layout::Edit2);
+    FormKit::apply(Edit2, Unit7Layout::Edit2);
     Label3 = new QLabel(Panel2);
-    FormDesign::apply(Label3, Unit7Layout::Label3);
+    FormKit::apply(Label3, Unit7Layout::Label3);
     Edit3 = new QLineEdit(Panel2);
-    FormDesign::apply(Edit3, Unit7Layout::Edit3);
+    FormKit::apply(Edit3, Unit7Layout::Edit3);
     Button3 = new QPushButton(Panel2);
-    FormDesign::apply(Button3, Unit7Layout::Button3);
+    FormKit::apply(Button3, Unit7Layout::Button3);
 
     // The style goes after the boxes, so that it outlives them.
     auto *stars = new StarStyle();
@@ -165,7 +165,7 @@ void TForm7::showEvent(QShowEvent *event)
         return;
     }
     m_placed = true;
-    FormDesign::centre(this);
+    FormKit::centre(this);
 }
 
 #include "moc_Unit7.cpp"

@@ -31,12 +31,10 @@ void setCaptionColor(QPushButton *button, Qt::GlobalColor color)
     button->setPalette(palette);
 }
 
-QPushButton *makeButton(const L::Control &c, QWidget *parent)
+QPushButton *makeButton(const ControlDesign &design, QWidget *parent)
 {
-    auto *button = new QPushButton(QString::fromUtf16(c.text), parent);
-    button->setObjectName(QString::fromUtf16(c.name));
-    button->setGeometry(c.place.rect());
-    button->setFont(L::font(L::SerifFamilies, c.pixelSize, c.bold));
+    auto *button = new QPushButton(parent);
+    FormKit::apply(button, design);
     return button;
 }
 
@@ -90,7 +88,7 @@ void TForm13::buildLayout()
 {
     setWindowTitle(u"Тестирование"_s);
     resize(L::TestClientWidth, L::TestClientHeight);
-    setFont(L::font(L::SerifFamilies, L::TestFontSize));
+    setFont(FormKit::font(L::SerifFamilies, L::TestFontSize));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -103,11 +101,8 @@ void TForm13::buildLayout()
     layout->addWidget(Panel1);
 
     BitBtn41 = makeButton(L::StartButton, Panel1);
-    Label1 = new QLabel(QString::fromUtf16(L::PromptLabel.text), Panel1);
-    Label1->setObjectName(QString::fromUtf16(L::PromptLabel.name));
-    Label1->setFont(L::font(L::SerifFamilies, L::PromptLabel.pixelSize, L::PromptLabel.bold));
-    Label1->move(L::PromptLabel.place.left, L::PromptLabel.place.top);
-    Label1->adjustSize();
+    Label1 = new QLabel(Panel1);
+    FormKit::apply(Label1, L::PromptLabel);
     for (std::size_t i = 0; i < answerButtons.size(); ++i) {
         answerButtons[i] = makeButton(L::AnswerButtons[i], Panel1);
     }
@@ -115,12 +110,12 @@ void TForm13::buildLayout()
 
     Panel2 = new QFrame(Panel1);
     Panel2->setObjectName(u"Panel2"_s);
-    Panel2->setGeometry(L::Panel2Place.rect());
+    Panel2->setGeometry(L::Panel2Place);
     Panel2->hide();
     for (int n = 1; n <= SlotCount; ++n) {
         auto *button = new QPushButton(QString::number(n), Panel2);
         button->setObjectName(u"BitBtn"_s + QString::number(n));
-        button->setGeometry(L::numberButtonPlace(n).rect());
+        button->setGeometry(L::numberButtonPlace(n));
         numberButtons[n - 1] = button;
     }
 
@@ -147,7 +142,7 @@ void TForm13::showEvent(QShowEvent *event)
 {
     if (!m_placed) {
         m_placed = true;
-        L::centreOnScreen(this);
+        FormKit::centre(this);
     }
     QWidget::showEvent(event);
 }

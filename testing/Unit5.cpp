@@ -17,17 +17,10 @@ TForm5 *Form5 = nullptr;
 
 namespace {
 
-QLabel *makeLabel(const L::Control &c, QWidget *parent)
+QLabel *makeLabel(const ControlDesign &design, QWidget *parent)
 {
-    auto *label = new QLabel(QString::fromUtf16(c.text), parent);
-    label->setObjectName(QString::fromUtf16(c.name));
-    label->setFont(L::font(L::SansFamilies, c.pixelSize, c.bold));
-    if (c.place.width > 0) {
-        label->setGeometry(c.place.rect());
-    } else {
-        label->move(c.place.left, c.place.top);
-        label->adjustSize();
-    }
+    auto *label = new QLabel(parent);
+    FormKit::apply(label, design);
     return label;
 }
 
@@ -57,7 +50,7 @@ void TForm5::buildLayout()
 {
     setWindowTitle(u"Результат тестирования"_s);
     setFixedSize(L::ResultClientWidth, L::ResultClientHeight);
-    setFont(L::font(L::SansFamilies, L::ResultFontSize));
+    setFont(FormKit::font(L::SansFamilies, L::ResultFontSize));
 
     Label1 = makeLabel(L::ResultCaptions[0], this);
     Label2 = makeLabel(L::ResultCaptions[1], this);
@@ -71,10 +64,8 @@ void TForm5::buildLayout()
         number->setPalette(palette);
     }
 
-    Button1 = new QPushButton(QString::fromUtf16(L::OkButton.text), this);
-    Button1->setObjectName(QString::fromUtf16(L::OkButton.name));
-    Button1->setGeometry(L::OkButton.place.rect());
-    Button1->setFont(L::font(L::SansFamilies, L::OkButton.pixelSize, L::OkButton.bold));
+    Button1 = new QPushButton(this);
+    FormKit::apply(Button1, L::OkButton);
 }
 
 void TForm5::setStudentIdentity(TextSource name, TextSource group)
@@ -87,7 +78,7 @@ void TForm5::showEvent(QShowEvent *event)
 {
     if (!m_placed) {
         m_placed = true;
-        L::centreOnScreen(this);
+        FormKit::centre(this);
     }
     QWidget::showEvent(event);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/FormDesign.h"
+#include "FormDesign.h"
 
 namespace circuitcalc {
 

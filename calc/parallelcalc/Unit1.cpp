@@ -2,7 +2,7 @@
 
 #include "Form1Layout.h"
 #include "common/CurrentCalculation.h"
-#include "common/FormBuilder.h"
+#include "FormKit.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -15,7 +15,7 @@ namespace parallelcalc {
 TForm1::TForm1(QWidget *parent)
     : QWidget(parent)
 {
-    FormBuilder::build(this, form1Layout());
+    FormKit::build(this, form1Layout());
     m_voltage = findChild<QLineEdit *>(u"Edit2"_s);
     m_r1 = findChild<QLineEdit *>(u"Edit1"_s);
     m_r2 = findChild<QLineEdit *>(u"Edit3"_s);

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
-// A window as it was designed: its frame, its font and one row per control.
-// The programs keep these tables apart from their handlers.
+// One control as designed: its name, caption, place and text style, and for
+// windows built whole from a table, its kind, tab stop and container. Forms
+// keep these in their layout headers, apart from the handlers.
 struct ControlDesign {
     enum class Kind {
         Label, // sized to its text by the designer
@@ -18,44 +21,54 @@ struct ControlDesign {
         RadioButton,
     };
 
-    QString name;
+    QString name = {};
+    QString caption = {};
+    QRect geometry = {}; // relative to the parent; an empty size: sized to its caption
+    int fontPixels = 0; // 0: the parent's font
+    bool bold = false;
+    QColor colour = {}; // invalid: the usual text colour
+    QStringList fontFamilies = {}; // empty: the parent's
     Kind kind = Kind::Label;
-    QRect geometry; // designed position, relative to the parent
-    QString text;
     int tabOrder = -1; // -1: not a tab stop of its own
-    QString parent; // empty: the window itself
+    QString parent = {}; // empty: the window itself
     bool checked = false;
 
     static ControlDesign label(const QString &name, QRect geometry, const QString &text)
     {
-        return { name, Kind::Label, geometry, text, -1, {}, false };
+        return { .name = name, .caption = text, .geometry = geometry, .kind = Kind::Label };
     }
     static ControlDesign wrappedLabel(const QString &name, QRect geometry, const QString &text = {})
     {
-        return { name, Kind::WrappedLabel, geometry, text, -1, {}, false };
+        return { .name = name, .caption = text, .geometry = geometry, .kind = Kind::WrappedLabel };
     }
     static ControlDesign edit(const QString &name, QRect geometry, int tabOrder)
     {
-        return { name, Kind::Edit, geometry, {}, tabOrder, {}, false };
+        return { .name = name, .geometry = geometry, .kind = Kind::Edit, .tabOrder = tabOrder };
     }
     static ControlDesign button(const QString &name, QRect geometry, const QString &text, int tabOrder)
     {
-        return { name, Kind::Button, geometry, text, tabOrder, {}, false };
+        return { .name = name, .caption = text, .geometry = geometry, .kind = Kind::Button, .tabOrder = tabOrder };
     }
     static ControlDesign groupBox(const QString &name, QRect geometry, const QString &text, int tabOrder)
     {
-        return { name, Kind::GroupBox, geometry, text, tabOrder, {}, false };
+        return { .name = name, .caption = text, .geometry = geometry, .kind = Kind::GroupBox, .tabOrder = tabOrder };
     }
     static ControlDesign radioButton(
         const QString &name, QRect geometry, const QString &text, const QString &parent, bool checked)
     {
-        return { name, Kind::RadioButton, geometry, text, -1, parent, checked };
+        return { .name = name,
+            .caption = text,
+            .geometry = geometry,
+            .kind = Kind::RadioButton,
+            .parent = parent,
+            .checked = checked };
     }
 };
 
+// A window designed whole: its frame, its font and one row per control.
 struct FormDesign {
-    QString name;
-    QString caption;
+    QString name = {};
+    QString caption = {};
     QSize outerSize; // including the window frame
     QPoint position; // of the frame's top-left corner on the screen
     QString fontFamily;

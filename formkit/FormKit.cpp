@@ -1,11 +1,15 @@
-#include "FormBuilder.h"
+#include "FormKit.h"
 
+#include <QAbstractButton>
+#include <QFrame>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -16,7 +20,7 @@ QWidget *createControl(const ControlDesign &control, QWidget *parent)
     switch (control.kind) {
     case ControlDesign::Kind::Label:
     case ControlDesign::Kind::WrappedLabel: {
-        auto *label = new QLabel(control.text, parent);
+        auto *label = new QLabel(control.caption, parent);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setWordWrap(control.kind == ControlDesign::Kind::WrappedLabel);
@@ -24,15 +28,15 @@ QWidget *createControl(const ControlDesign &control, QWidget *parent)
     }
     case ControlDesign::Kind::Edit: {
         auto *edit = new QLineEdit(parent);
-        edit->setText(control.text);
+        edit->setText(control.caption);
         return edit;
     }
     case ControlDesign::Kind::Button:
-        return new QPushButton(control.text, parent);
+        return new QPushButton(control.caption, parent);
     case ControlDesign::Kind::GroupBox:
-        return new QGroupBox(control.text, parent);
+        return new QGroupBox(control.caption, parent);
     case ControlDesign::Kind::RadioButton: {
-        auto *radio = new QRadioButton(control.text, parent);
+        auto *radio = new QRadioButton(control.caption, parent);
         radio->setChecked(control.checked);
         // Of a group of choices only the selected one is a tab stop; the
         // arrow keys move within the group. The stop follows the selection.
@@ -48,12 +52,75 @@ QWidget *createControl(const ControlDesign &control, QWidget *parent)
 
 } // namespace
 
-QSize FormBuilder::nominalFrame()
+namespace FormKit {
+
+QFont font(const QStringList &families, int pixelSize, bool bold)
+{
+    QFont f;
+    f.setFamilies(families);
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    return f;
+}
+
+void apply(QWidget *widget, const ControlDesign &design)
+{
+    widget->setObjectName(design.name);
+    if (design.fontPixels > 0 || design.bold || !design.fontFamilies.isEmpty()) {
+        QFont f = widget->font();
+        if (!design.fontFamilies.isEmpty()) {
+            f.setFamilies(design.fontFamilies);
+        }
+        if (design.fontPixels > 0) {
+            f.setPixelSize(design.fontPixels);
+        }
+        f.setBold(design.bold);
+        widget->setFont(f);
+    }
+    if (design.colour.isValid()) {
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::WindowText, design.colour);
+        palette.setColor(QPalette::ButtonText, design.colour);
+        palette.setColor(QPalette::Text, design.colour);
+        widget->setPalette(palette);
+    }
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
+        label->setText(design.caption);
+    } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+        button->setText(design.caption);
+    }
+    if (design.geometry.size().isEmpty()) {
+        widget->move(design.geometry.topLeft());
+        widget->adjustSize();
+    } else {
+        widget->setGeometry(design.geometry);
+    }
+}
+
+void raisePanel(QFrame *panel)
+{
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Raised);
+    panel->setLineWidth(1);
+}
+
+void centre(QWidget *window)
+{
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        return;
+    }
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
+}
+
+QSize nominalFrame()
 {
     return { 4 + 4, 4 + 19 + 4 };
 }
 
-void FormBuilder::build(QWidget *form, const FormDesign &design)
+void build(QWidget *form, const FormDesign &design)
 {
     form->setObjectName(design.name);
     form->setWindowTitle(design.caption);
@@ -115,3 +182,5 @@ void FormBuilder::build(QWidget *form, const FormDesign &design)
         chain.first()->setFocus();
     }
 }
+
+} // namespace FormKit
