@@ -34,25 +34,40 @@ bool isSettled(QMediaPlayer::MediaStatus status)
 
 MediaPlayer::MediaPlayer(QObject *parent)
     : QObject(parent)
-    , m_player(std::make_unique<QMediaPlayer>())
     , m_audio(std::make_unique<QAudioOutput>())
     , m_video(std::make_unique<QVideoWidget>())
 {
-    m_player->setAudioOutput(m_audio.get());
-    m_player->setVideoOutput(m_video.get());
     m_video->installEventFilter(this);
-    connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::EndOfMedia && isOpen())
-            Q_EMIT finished();
-    });
+    renewBackend();
 }
 
 MediaPlayer::~MediaPlayer()
 {
+    dropBackend();
+}
+
+void MediaPlayer::dropBackend()
+{
+    if (!m_player)
+        return;
     m_player->stop();
     m_player->setVideoOutput(nullptr);
     m_player->setAudioOutput(nullptr);
     m_player.reset();
+}
+
+// The backend keeps an error once it has one, through setSource() and
+// stop(): a player that failed is replaced, so the next file gets a clean one.
+void MediaPlayer::renewBackend()
+{
+    dropBackend();
+    m_player = std::make_unique<QMediaPlayer>();
+    m_player->setAudioOutput(m_audio.get());
+    m_player->setVideoOutput(m_video.get());
+    connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::EndOfMedia && isOpen())
+            Q_EMIT finished();
+    });
 }
 
 void MediaPlayer::open()
@@ -63,6 +78,8 @@ void MediaPlayer::open()
     if (!info.isFile())
         throw AppError(openError(file, u"the file does not exist"_s));
 
+    if (m_player->error() != QMediaPlayer::NoError)
+        renewBackend(); // an error while the last file played
     m_player->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
     waitUntilLoaded();
 
@@ -76,7 +93,7 @@ void MediaPlayer::open()
     if (reason.isEmpty() && m_player->hasVideo() == false && m_player->hasAudio() == false)
         reason = u"the file holds neither sound nor video"_s;
     if (!reason.isEmpty()) {
-        m_player->setSource(QUrl());
+        renewBackend();
         throw AppError(openError(file, reason));
     }
     m_openedFile = file;

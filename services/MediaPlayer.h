@@ -11,7 +11,8 @@ class QVideoWidget;
 
 // A media player with the semantics the lesson commands rely on:
 //  - open() closes what was open (ending its playback) and opens fileName()
-//    without playing; a file that cannot be opened throws AppError naming it;
+//    without playing; a file that cannot be opened throws AppError naming it
+//    and leaves the player closed and ready for the next file;
 //  - play() starts from the current position, from the start when at the end;
 //  - stop() stops, keeping the position;
 //  - play() and stop() with nothing open throw "No MCI device open".
@@ -48,6 +49,8 @@ protected:
 
 private:
     void waitUntilLoaded();
+    void renewBackend();
+    void dropBackend();
 
     QString m_fileName;
     QString m_openedFile;

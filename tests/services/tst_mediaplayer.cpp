@@ -143,6 +143,18 @@ private Q_SLOTS:
         QVERIFY(!player.isOpen());
         QVERIFY(player.openedFile().isEmpty());
         QCOMPARE(errorOf([&] { player.play(); }), u"No MCI device open"_s);
+
+        // The failure is over: the next good file opens and plays, and a
+        // second bad one reports itself, not the first.
+        player.setFileName(m_otherTone);
+        QCOMPARE(errorOf([&] { player.open(); }), QString());
+        QVERIFY(player.isOpen());
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(player.position() > 0, PlaybackTimeoutMs);
+        player.setFileName(path);
+        QVERIFY(errorOf([&] { player.open(); }).contains(QDir::toNativeSeparators(path)));
+        player.setFileName(m_tone);
+        QCOMPARE(errorOf([&] { player.open(); }), QString());
     }
 
     void opens_data()
