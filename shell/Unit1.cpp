@@ -471,6 +471,9 @@ void TForm1::N7Click()
         return;
     }
     MediaPlayer2->setFileName(file);
+    // Opening ends what played: the mark is off until the new melody plays,
+    // and stays off when it fails to open.
+    N5->setChecked(false);
     MediaPlayer2->open();
     MediaPlayer2->play();
     N5->setChecked(true);

@@ -65,6 +65,8 @@ private Q_SLOTS:
 
     void clickSequences_data();
     void clickSequences();
+    void failedOpens_data();
+    void failedOpens();
     void playbackEndingClearsMark();
     void programCommand();
     void pictureWindow_data();
@@ -73,6 +75,7 @@ private Q_SLOTS:
 
 private:
     void select(const QString &title);
+    void run(const QStringList &steps);
 
     QTemporaryDir m_dir;
     QString m_oldCwd;
@@ -90,6 +93,11 @@ void TestLessonCommands::initTestCase()
     writeTone(dir + u"/media/chosen.wav"_s, 2);
     writeTone(dir + u"/media/narration.wav"_s, 2);
     writeTone(dir + u"/media/film.wav"_s, 2);
+    {
+        QFile bad(dir + u"/media/bad.wav"_s);
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("RIFF, but no sound at all\n");
+    }
     {
         QFile tree(dir + u"/log.log"_s);
         QVERIFY(tree.open(QIODevice::WriteOnly));
@@ -185,6 +193,56 @@ void TestLessonCommands::clickSequences()
     QFETCH(bool, narrationMark);
     QFETCH(QString, playerOneOpen);
 
+    run(steps);
+    TForm1 &w = *m_shell.main;
+    QCOMPARE(m_messages.errors, QStringList());
+    QCOMPARE(w.N5->isChecked(), melodyMark);
+    QCOMPARE(QFileInfo(w.MediaPlayer2->openedFile()).fileName(), melodyOpen);
+    QCOMPARE(w.N8->isChecked(), narrationMark);
+    QCOMPARE(QFileInfo(w.MediaPlayer1->openedFile()).fileName(), playerOneOpen);
+    if (!melodyOpen.isEmpty()) {
+        QTRY_COMPARE(w.MediaPlayer2->isPlaying(), melodyPlaying);
+    }
+}
+
+// A melody that fails to open takes the mark with it: the marks say what
+// plays, and the player takes the next file.
+void TestLessonCommands::failedOpens_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("melodyMark");
+    QTest::addColumn<QString>("melodyOpen");
+
+    QTest::addRow("failed pick ends the playing melody")
+        << QStringList { "topic:Music", "N5", "N7:bad.wav" } << false << "";
+    QTest::addRow("melody item after a failed pick plays the topic melody")
+        << QStringList { "topic:Music", "N5", "N7:bad.wav", "N5" } << true << "melody.wav";
+    QTest::addRow("melody item after a failed pick, nothing to play")
+        << QStringList { "topic:Silent", "N7:chosen.wav", "N7:bad.wav", "N5" } << false << "";
+    QTest::addRow("good pick after a failed one")
+        << QStringList { "topic:Silent", "N7:bad.wav", "N7:chosen.wav" } << true << "chosen.wav";
+}
+
+void TestLessonCommands::failedOpens()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(bool, melodyMark);
+    QFETCH(QString, melodyOpen);
+
+    run(steps);
+    TForm1 &w = *m_shell.main;
+    // One message, for the bad file; none of "No MCI device open".
+    QCOMPARE(m_messages.errors.size(), 1);
+    QVERIFY2(m_messages.errors.constFirst().contains(u"bad.wav"_s), qPrintable(m_messages.errors.constFirst()));
+    QCOMPARE(w.N5->isChecked(), melodyMark);
+    QCOMPARE(QFileInfo(w.MediaPlayer2->openedFile()).fileName(), melodyOpen);
+    if (!melodyOpen.isEmpty()) {
+        QTRY_VERIFY(w.MediaPlayer2->isPlaying());
+    }
+}
+
+void TestLessonCommands::run(const QStringList &steps)
+{
     TForm1 &w = *m_shell.main;
     for (const QString &step : std::as_const(steps)) {
         if (step.startsWith(u"topic:"_s)) {
@@ -202,14 +260,6 @@ void TestLessonCommands::clickSequences()
         } else if (step == u"nn3"_s) {
             w.nn3->trigger();
         }
-    }
-    QCOMPARE(m_messages.errors, QStringList());
-    QCOMPARE(w.N5->isChecked(), melodyMark);
-    QCOMPARE(QFileInfo(w.MediaPlayer2->openedFile()).fileName(), melodyOpen);
-    QCOMPARE(w.N8->isChecked(), narrationMark);
-    QCOMPARE(QFileInfo(w.MediaPlayer1->openedFile()).fileName(), playerOneOpen);
-    if (!melodyOpen.isEmpty()) {
-        QTRY_COMPARE(w.MediaPlayer2->isPlaying(), melodyPlaying);
     }
 }
 
