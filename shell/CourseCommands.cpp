@@ -1,6 +1,7 @@
 #include "CourseCommands.h"
 
 #include "AppError.h"
+#include "CourseBusyWait.h"
 #include "CourseDatabase.h"
 #include "CourseStartup.h"
 #include "CourseTemplate.h"
@@ -166,10 +167,20 @@ int openCourse(const CommandLine::Call &call)
         }
     }
 
+    // Another program holding the database shows at once, not after the busy
+    // timeout; giving up ends the start as a database that does not open.
+    QString busy;
+    if (!CourseBusyWait::waitUntilFree(databasePath(), &busy)) {
+        return applicationError(
+            call, u"%1: %2"_s.arg(databasePath(), CourseDatabase::cannotOpenMessage(databasePath(), busy)));
+    }
+
     Windows windows;
     try {
         windows.create();
     } catch (const StartupError &e) {
+        return applicationError(call, e.message());
+    } catch (const AppError &e) {
         return applicationError(call, e.message());
     }
     Form6->show();

@@ -15,16 +15,23 @@
 
 void Windows::create()
 {
-    Form6 = new TForm6();
-    Form1 = new TForm1();
-    Form13 = new TForm13();
-    Form4 = new TForm4();
+    // A failure half-way (a damaged database fails while the windows bind
+    // to it) leaves nothing behind for the caller to report.
     try {
-        DataModule2 = new TDataModule2();
+        wire();
     } catch (...) {
         destroy();
         throw;
     }
+}
+
+void Windows::wire()
+{
+    Form6 = new TForm6();
+    Form1 = new TForm1();
+    Form13 = new TForm13();
+    Form4 = new TForm4();
+    DataModule2 = new TDataModule2();
     Form3 = new TForm3();
     Form5 = new TForm5();
     Form7 = new TForm7();

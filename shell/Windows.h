@@ -10,8 +10,12 @@ public:
     ~Windows() { destroy(); }
 
     // The course directory is the current directory. Throws StartupError
-    // when the course database cannot be opened.
+    // when the course database cannot be opened, AppError when it lacks what
+    // the windows need; either way nothing is left created.
     void create();
     // Destroys the windows; the data module closes its tables.
     void destroy();
+
+private:
+    void wire();
 };

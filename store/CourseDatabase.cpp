@@ -10,6 +10,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -26,6 +28,28 @@ void exec(QSqlDatabase &db, const QString &sql)
 
 namespace CourseDatabase {
 
+QString cannotOpenMessage(const QString &filePath, const QString &reason)
+{
+    return u"Не удаётся открыть базу данных курса \"%1\": %2"_s.arg(filePath, reason);
+}
+
+QString busyReason(const QString &filePath)
+{
+    // A connection of its own without a busy handler: a held lock answers at
+    // once instead of after the busy timeout.
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(filePath).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    QString reason;
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        reason = QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    sqlite3_close(db);
+    return reason;
+}
+
 QSqlDatabase openConnection(const QString &filePath, const QString &connectionName)
 {
     const QFileInfo info(filePath);
@@ -41,7 +65,7 @@ QSqlDatabase openConnection(const QString &filePath, const QString &connectionNa
         const QString reason = db.lastError().text();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
-        throw AppError(u"Не удаётся открыть базу данных курса \"%1\": %2"_s.arg(info.absoluteFilePath(), reason));
+        throw AppError(cannotOpenMessage(info.absoluteFilePath(), reason));
     }
     QString reason;
     {
@@ -70,7 +94,7 @@ QSqlDatabase openConnection(const QString &filePath, const QString &connectionNa
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
-        throw AppError(u"Не удаётся открыть базу данных курса \"%1\": %2"_s.arg(info.absoluteFilePath(), reason));
+        throw AppError(cannotOpenMessage(info.absoluteFilePath(), reason));
     }
     return db;
 }

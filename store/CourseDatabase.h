@@ -17,6 +17,14 @@ inline constexpr auto FileName = "db1.sqlite";
 // cause.
 QSqlDatabase openConnection(const QString &filePath, const QString &connectionName);
 
+// Why the database file cannot be read right now because another program
+// holds it locked (SQLite's words); empty when it can, or when it fails for
+// another reason, which openConnection() then reports. Answers at once.
+QString busyReason(const QString &filePath);
+
+// The message of a database file that does not open, naming it.
+QString cannotOpenMessage(const QString &filePath, const QString &reason);
+
 // Creates the three tables in an open, empty database.
 void createSchema(QSqlDatabase &db);
 
