@@ -115,10 +115,14 @@ void timedExport(const char *self, const QString &db, const QString &kind, const
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc == 7 && std::strcmp(argv[1], "--export") == 0) {
+    if (argc >= 2 && std::strcmp(argv[1], "--export") == 0) {
+        if (argc != 6) {
+            return 2;
+        }
         return exportChild(QString::fromUtf8(argv[2]), QString::fromUtf8(argv[3]), QString::fromUtf8(argv[4]),
             QString::fromUtf8(argv[5]));
     }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const qint64 rows = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1000000;
     QTemporaryDir dir;
     const QString db = BenchJournal::build(dir.path(), rows);
