@@ -137,11 +137,6 @@ private:
     QSqlQuery m_query;
 };
 
-QVariantList twice(const QVariantList &values)
-{
-    return values + values;
-}
-
 const QStringList JournalFields { u"fio"_s, u"gruppa"_s, u"urok"_s, u"ocenka"_s, u"data"_s, u"код"_s };
 
 } // namespace
@@ -206,14 +201,17 @@ QList<ResultColumn> ResultsStatistics::questionColumns()
 
 namespace {
 
-// 1 for a test row of the journal (alias a), 0 for a visit.
+// 1 for a test row of the journal (alias a), 0 for a visit. A row with
+// points is a test; a row without is one only when answers were recorded for
+// it, which rows older than the first recorded answers cannot have.
 QString isTest(bool answers)
 {
     if (!answers) {
         return u"CASE WHEN a.ocenka > 0 THEN 1 ELSE 0 END"_s;
     }
-    return u"CASE WHEN a.ocenka > 0 THEN 1 WHEN EXISTS (SELECT 1 FROM %1 o WHERE o.jurnal = a.\"код\") THEN 1 ELSE 0 END"_s
-        .arg(QLatin1StringView(AnswerRecord::TableName));
+    return u"CASE WHEN a.ocenka > 0 THEN 1 WHEN a.ocenka = 0 AND a.\"код\" >= (SELECT MIN(jurnal) FROM %1) "
+           "AND EXISTS (SELECT 1 FROM %1 o WHERE o.jurnal = a.\"код\") THEN 1 ELSE 0 END"_s.arg(
+               QLatin1StringView(AnswerRecord::TableName));
 }
 
 } // namespace
@@ -235,34 +233,73 @@ void ResultsStatistics::journal(
     query.visit(journalColumns(), visit);
 }
 
+namespace {
+
+// The journal rows the condition lets through, each with t: 1 for a test, 0
+// for a visit.
+QString classified(bool answers, const Condition &c)
+{
+    return u"(SELECT a.gruppa, a.fio, a.urok, a.data, a.ocenka, a.\"код\" AS id, "_s + isTest(answers)
+        + u" AS t FROM jurnal a WHERE "_s + c.sql() + u") b"_s;
+}
+
+} // namespace
+
+void ResultsStatistics::prepare()
+{
+    // Grouping by group, student and topic follows this index instead of
+    // sorting the journal; it also serves every filter by group.
+    QSqlQuery query(m_db);
+    if (!query.exec(u"CREATE INDEX IF NOT EXISTS jurnal_itogi ON jurnal (gruppa, fio, urok, data, ocenka)"_s)) {
+        throw AppError(u"Не удаётся подготовить журнал: %1"_s.arg(query.lastError().text()));
+    }
+}
+
 void ResultsStatistics::students(const ResultsFilter &filter, const ResultVisitor &visit) const
 {
     const Condition c = condition(m_db, filter);
-    const QString last = u"MAX(CASE WHEN t = 1 AND rn = 1 THEN ocenka END)"_s;
-    const QString sql = u"SELECT fio, gruppa, COUNT(DISTINCT CASE WHEN t = 0 THEN urok END), SUM(t), "_s + last
-        + u", MAX(CASE WHEN t = 1 THEN ocenka END), AVG(CASE WHEN t = 1 THEN ocenka END), "_s + MarkBands::sqlMark(last)
-        + u", MAX(data) FROM ("
-          "SELECT fio, gruppa, urok, ocenka, data, t, ROW_NUMBER() OVER "
-          "(PARTITION BY fio, gruppa, t ORDER BY data DESC NULLS LAST, id DESC) AS rn FROM ("
-          "SELECT a.fio, a.gruppa, a.urok, a.ocenka, a.data, a.\"код\" AS id, "_s
-        + isTest(hasAnswers()) + u" AS t FROM jurnal a WHERE "_s + c.sql()
-        + u") b) r GROUP BY fio, gruppa ORDER BY fio, gruppa"_s;
+    // The last test is the greatest of "date#key#points" (the key padded to
+    // a fixed width), which needs no sorting of the rows.
+    const QString sql = u"SELECT fio, gruppa, COUNT(DISTINCT CASE WHEN t = 0 THEN urok END), SUM(t), "
+                        "MAX(CASE WHEN t = 1 THEN format('%s#%12s#%s', data, id, ocenka) END), "
+                        "MAX(CASE WHEN t = 1 THEN ocenka END), AVG(CASE WHEN t = 1 THEN ocenka END), MAX(data) FROM "_s
+        + classified(hasAnswers(), c) + u" GROUP BY gruppa, fio ORDER BY fio, gruppa"_s;
     Query query(m_db, sql, c.values);
-    query.visit(studentColumns(), visit);
+    const QList<ResultColumn> columns = studentColumns();
+    const ResultColumn text { {}, Kind::Text, 0 };
+    const QList<ResultColumn> read { columns[0], columns[1], columns[2], columns[3], text, columns[5], columns[6],
+        columns[8] };
+    query.visit(read, [&](const ResultRow &row) {
+        QVariant last;
+        QVariant mark;
+        if (const QString key = row[4].toString(); !key.isEmpty()) {
+            bool ok = false;
+            const int points = key.section(u'#', 2).trimmed().toInt(&ok);
+            if (ok) {
+                last = qint64(points);
+                mark = qint64(MarkBands::markForPoints(points));
+            }
+        }
+        visit(ResultRow { row[0], row[1], row[2], row[3], last, row[5], row[6], mark, row[7] });
+    });
 }
 
 void ResultsStatistics::topics(const ResultsFilter &filter, const ResultVisitor &visit) const
 {
     const Condition c = condition(m_db, filter);
     const QList<ResultColumn> columns = topicColumns();
-    // One row per topic; there are few topics, so they are merged here.
+    // One row per topic; there are few topics, so they are merged here. The
+    // inner grouping follows the journal's index, the outer one is small.
     QMap<QString, ResultRow> rows;
     {
         Query query(m_db,
-            u"SELECT urok, COUNT(DISTINCT CASE WHEN t = 0 THEN fio END), SUM(t), "
-            "AVG(CASE WHEN t = 1 THEN ocenka END), NULL FROM (SELECT a.urok, a.fio, a.ocenka, "_s
-                + isTest(hasAnswers()) + u" AS t FROM jurnal a WHERE "_s + c.sql()
-                + u") b WHERE urok IS NOT NULL GROUP BY urok"_s,
+            u"SELECT urok, SUM(CASE WHEN visits > 0 THEN 1 ELSE 0 END), SUM(tests), "
+            "CASE WHEN SUM(graded) > 0 THEN 1.0 * SUM(points) / SUM(graded) END, NULL FROM ("
+            "SELECT gruppa, fio, urok, SUM(1 - t) AS visits, SUM(t) AS tests, "
+            "SUM(CASE WHEN t = 1 AND ocenka IS NOT NULL THEN 1 ELSE 0 END) AS graded, "
+            "SUM(CASE WHEN t = 1 THEN ocenka ELSE 0 END) AS points FROM "_s
+                + classified(hasAnswers(), c)
+                + u" GROUP BY gruppa, fio, urok) s WHERE urok IS NOT NULL GROUP BY urok"_s,
             c.values);
         query.visit(columns, [&](const ResultRow &row) { rows.insert(row.first().toString(), row); });
     }
@@ -309,25 +346,64 @@ void ResultsStatistics::questions(const ResultsFilter &filter, const ResultVisit
         return;
     }
     const Condition c = condition(m_db, filter);
-    const QString answers = QLatin1StringView(AnswerRecord::TableName);
-    const QString joined = u" FROM "_s + answers + u" o JOIN jurnal a ON a.\"код\" = o.jurnal WHERE "_s + c.sql()
-        + u" AND o.vopros > 0"_s;
-    const QString strong = QString::number(MarkBands::StrongPoints);
-    const QString sql = u"SELECT q.papka, q.vopros, q.drawn, 100.0 * q.right_n / q.drawn, w.vybor, "
-                        "CASE WHEN q.strong_n >= 3 AND 2 * q.strong_wrong > q.strong_n THEN 'да' ELSE '' END "
-                        "FROM (SELECT o.papka, o.vopros, COUNT(*) AS drawn, "
-                        "SUM(CASE WHEN o.vybor = o.verno THEN 1 ELSE 0 END) AS right_n, "
-                        "SUM(CASE WHEN a.ocenka >= "_s
-        + strong + u" THEN 1 ELSE 0 END) AS strong_n, SUM(CASE WHEN a.ocenka >= "_s + strong
-        + u" AND o.vybor <> o.verno THEN 1 ELSE 0 END) AS strong_wrong"_s + joined
-        + u" GROUP BY o.papka, o.vopros) q LEFT JOIN (SELECT papka, vopros, vybor, ROW_NUMBER() OVER "
-          "(PARTITION BY papka, vopros ORDER BY n DESC, vybor) AS rn FROM (SELECT o.papka, o.vopros, o.vybor, "
-          "COUNT(*) AS n"_s
-        + joined
-        + u" AND o.vybor <> '' AND o.vybor <> o.verno GROUP BY o.papka, o.vopros, o.vybor) x) w "
-          "ON w.papka = q.papka AND w.vopros = q.vopros AND w.rn = 1 ORDER BY q.papka, q.vopros"_s;
-    Query query(m_db, sql, twice(c.values));
-    query.visit(questionColumns(), visit);
+    // One pass counts each letter given to each question, by all runs and by
+    // strong ones; the per-question figures are summed up here.
+    Query query(m_db,
+        u"SELECT o.papka, o.vopros, o.vybor, o.verno, COUNT(*), SUM(CASE WHEN a.ocenka >= %1 THEN 1 ELSE 0 END) "
+        "FROM %2 o JOIN jurnal a ON a.\"код\" = o.jurnal WHERE "_s.arg(MarkBands::StrongPoints)
+                .arg(QLatin1StringView(AnswerRecord::TableName))
+            + c.sql() + u" AND o.vopros > 0 GROUP BY o.papka, o.vopros, o.vybor, o.verno ORDER BY o.papka, o.vopros"_s,
+        c.values);
+    struct Question {
+        QString folder;
+        qint64 number = 0;
+        qint64 drawn = 0;
+        qint64 right = 0;
+        qint64 strong = 0;
+        qint64 strongWrong = 0;
+        QMap<QString, qint64> wrongLetters;
+    };
+    const auto report = [&](const Question &q) {
+        QVariant letter;
+        qint64 most = 0;
+        for (auto it = q.wrongLetters.cbegin(); it != q.wrongLetters.cend(); ++it) {
+            if (it.value() > most) {
+                most = it.value();
+                letter = it.key();
+            }
+        }
+        const bool keyError = q.strong >= 3 && 2 * q.strongWrong > q.strong;
+        visit(ResultRow { q.folder, q.number, q.drawn, 100.0 * double(q.right) / double(q.drawn), letter,
+            keyError ? u"да"_s : QString(u""_s) });
+    };
+    Question current;
+    while (query.next()) {
+        const QString folder = query.value(0).toString();
+        const qint64 number = query.value(1).toLongLong();
+        if (current.drawn > 0 && (folder != current.folder || number != current.number)) {
+            report(current);
+            current = Question();
+        }
+        current.folder = folder;
+        current.number = number;
+        const QString chosen = query.value(2).toString();
+        const bool right = chosen == query.value(3).toString();
+        const qint64 n = query.value(4).toLongLong();
+        const qint64 strong = query.value(5).toLongLong();
+        current.drawn += n;
+        current.strong += strong;
+        if (right) {
+            current.right += n;
+        } else {
+            current.strongWrong += strong;
+            if (!chosen.isEmpty()) {
+                current.wrongLetters[chosen] += n;
+            }
+        }
+    }
+    if (current.drawn > 0) {
+        report(current);
+    }
 }
 
 QList<ResultsStatistics::TestPoint> ResultsStatistics::studentPoints(const ResultsFilter &filter) const

@@ -19,6 +19,10 @@ class ResultsStatistics {
 public:
     explicit ResultsStatistics(QSqlDatabase db);
 
+    // Builds the journal's index the figures are grouped by, once per course
+    // (a few seconds over a million rows); every query works without it.
+    void prepare();
+
     // Whether the course records answers (courses made before it did not).
     bool hasAnswers() const;
 
