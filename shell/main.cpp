@@ -8,6 +8,7 @@ int main(int argc, char **argv)
     return CommandLine::run(argc, argv,
         {
             CourseCommands::newCourse(),
+            CourseCommands::importTest(),
             CourseCommands::importMdb(),
         },
         CourseCommands::openCourse);
