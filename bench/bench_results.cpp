@@ -3,6 +3,7 @@
 // peak memory (each export runs in a child process of its own).
 //
 //   bench_results [rows]                    default 1,000,000
+//   bench_results COURSE.sqlite             a course database made earlier
 #include "AnswerRecord.h"
 #include "BenchJournal.h"
 #include "ResultsExport.h"
@@ -133,13 +134,18 @@ int main(int argc, char **argv)
             QString::fromUtf8(argv[5]));
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const qint64 rows = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1000000;
+    // A course database made earlier may be given instead of a size.
+    const QString given
+        = argc > 1 && QByteArray(argv[1]).endsWith(".sqlite") ? QString::fromLocal8Bit(argv[1]) : QString();
+    const qint64 rows = argc > 1 && given.isEmpty() ? QByteArray(argv[1]).toLongLong() : 1000000;
     QTemporaryDir dir;
-    const QString db = BenchJournal::build(dir.path(), rows);
+    const QString db = given.isEmpty() ? BenchJournal::build(dir.path(), rows) : given;
     if (db.isEmpty()) {
         return 1;
     }
-    addAnswers(db);
+    if (given.isEmpty()) {
+        addAnswers(db);
+    }
     {
         QSqlDatabase connection = CourseDatabase::openConnection(db, u"bench"_s);
         ResultsStatistics stats(connection);

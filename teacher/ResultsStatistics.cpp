@@ -205,17 +205,25 @@ QList<ResultColumn> ResultsStatistics::questionColumns()
 
 namespace {
 
-// 1 for a test row of the journal (alias a), 0 for a visit. A row with
-// points is a test; a row without is one only when answers were recorded for
-// it, which rows older than the first recorded answers cannot have.
-QString isTest(bool answers)
+// The journal (alias a) joined with the first recorded answer of its row
+// (alias z), and the test flag over them: 1 for a test, 0 for a visit. A row
+// with points is a test; a row without is one only when answers were
+// recorded for it, which rows older than the first recorded answers cannot
+// have. A join, not a subquery, so that the flag costs one lookup a row
+// however often it is used.
+QString journalWithAnswers(bool answers)
 {
     if (!answers) {
-        return u"CASE WHEN a.ocenka > 0 THEN 1 ELSE 0 END"_s;
+        return u"jurnal a"_s;
     }
-    return u"CASE WHEN a.ocenka > 0 THEN 1 WHEN a.ocenka = 0 AND a.\"код\" >= (SELECT MIN(jurnal) FROM %1) "
-           "AND EXISTS (SELECT 1 FROM %1 o WHERE o.jurnal = a.\"код\") THEN 1 ELSE 0 END"_s.arg(
-               QLatin1StringView(AnswerRecord::TableName));
+    return u"jurnal a LEFT JOIN %1 z ON z.jurnal = a.\"код\" AND z.slot = 1 AND a.ocenka = 0 "
+           "AND a.\"код\" >= (SELECT MIN(jurnal) FROM %1)"_s.arg(QLatin1StringView(AnswerRecord::TableName));
+}
+
+QString isTest(bool answers)
+{
+    return answers ? u"CASE WHEN a.ocenka > 0 OR z.jurnal IS NOT NULL THEN 1 ELSE 0 END"_s
+                   : u"CASE WHEN a.ocenka > 0 THEN 1 ELSE 0 END"_s;
 }
 
 } // namespace
@@ -244,7 +252,7 @@ namespace {
 QString classified(bool answers, const Condition &c)
 {
     return u"(SELECT a.gruppa, a.fio, a.urok, a.data, a.ocenka, a.\"код\" AS id, "_s + isTest(answers)
-        + u" AS t FROM jurnal a WHERE "_s + c.sql() + u") b"_s;
+        + u" AS t FROM "_s + journalWithAnswers(answers) + u" WHERE "_s + c.sql() + u") b"_s;
 }
 
 } // namespace
@@ -418,8 +426,9 @@ QList<ResultsStatistics::TestPoint> ResultsStatistics::studentPoints(const Resul
     }
     const Condition c = condition(m_db, filter);
     Query query(m_db,
-        u"SELECT a.data, a.ocenka FROM jurnal a WHERE "_s + c.sql() + u" AND "_s + isTest(hasAnswers())
-            + u" = 1 ORDER BY a.data DESC NULLS LAST, a.\"код\" DESC LIMIT "_s + QString::number(MaxPoints),
+        u"SELECT a.data, a.ocenka FROM "_s + journalWithAnswers(hasAnswers()) + u" WHERE "_s + c.sql() + u" AND "_s
+            + isTest(hasAnswers()) + u" = 1 ORDER BY a.data DESC NULLS LAST, a.\"код\" DESC LIMIT "_s
+            + QString::number(MaxPoints),
         c.values);
     while (query.next()) {
         points.prepend({ converted(query.value(0), Kind::Date).toDate(), query.value(1).toInt() });
@@ -429,22 +438,28 @@ QList<ResultsStatistics::TestPoint> ResultsStatistics::studentPoints(const Resul
 
 QList<ResultsStatistics::TopicMarks> ResultsStatistics::markDistribution(const ResultsFilter &filter) const
 {
-    QList<TopicMarks> result;
     const Condition c = condition(m_db, filter);
+    // Counted per mark in columns, so that the inner grouping follows the
+    // journal's index; the outer one is small.
+    QStringList inner;
+    QStringList outer;
+    for (int mark = 0; mark <= 5; ++mark) {
+        inner << u"SUM(CASE WHEN mark = %1 THEN 1 ELSE 0 END) AS m%1"_s.arg(mark);
+        outer << u"SUM(m%1)"_s.arg(mark);
+    }
     Query query(m_db,
-        u"SELECT urok, mark, COUNT(*) FROM (SELECT a.urok, "_s + MarkBands::sqlMark(u"a.ocenka"_s)
-            + u" AS mark FROM jurnal a WHERE "_s + c.sql() + u" AND "_s + isTest(hasAnswers())
-            + u" = 1) b WHERE urok IS NOT NULL GROUP BY urok, mark ORDER BY urok"_s,
+        u"SELECT urok, "_s + outer.join(u", "_s) + u" FROM (SELECT gruppa, fio, urok, "_s + inner.join(u", "_s)
+            + u" FROM (SELECT a.gruppa, a.fio, a.urok, "_s + MarkBands::sqlMark(u"a.ocenka"_s) + u" AS mark FROM "_s
+            + journalWithAnswers(hasAnswers()) + u" WHERE "_s + c.sql() + u" AND "_s + isTest(hasAnswers())
+            + u" = 1) b GROUP BY gruppa, fio, urok) s WHERE urok IS NOT NULL GROUP BY urok ORDER BY urok"_s,
         c.values);
+    QList<TopicMarks> result;
     while (query.next()) {
-        const QString topic = query.value(0).toString();
-        if (result.isEmpty() || result.last().topic != topic) {
-            result.append({ topic, {} });
+        TopicMarks topic { query.value(0).toString(), {} };
+        for (int mark = 0; mark <= 5; ++mark) {
+            topic.counts[size_t(mark)] = query.value(mark + 1).toInt();
         }
-        const int mark = query.value(1).toInt();
-        if (mark >= 0 && mark <= 5) {
-            result.last().counts[size_t(mark)] = query.value(2).toInt();
-        }
+        result.append(topic);
     }
     return result;
 }
