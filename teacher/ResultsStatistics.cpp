@@ -247,12 +247,43 @@ void ResultsStatistics::journal(
 
 namespace {
 
-// The journal rows the condition lets through, each with t: 1 for a test, 0
-// for a visit.
-QString classified(bool answers, const Condition &c)
+// "date#key#points", the key padded to a fixed width: the greatest is the
+// last test, found without sorting the rows.
+const QString TestOrder = u"format('%s#%12s#%s', a.data, a.\"код\", a.ocenka)"_s;
+
+int pointsOf(const QString &testOrder, bool *ok)
 {
-    return u"(SELECT a.gruppa, a.fio, a.urok, a.data, a.ocenka, a.\"код\" AS id, "_s + isTest(answers)
-        + u" AS t FROM "_s + journalWithAnswers(answers) + u" WHERE "_s + c.sql() + u") b"_s;
+    return testOrder.section(u'#', 2).trimmed().toInt(ok);
+}
+
+// Results of 0 % are tests without points: told from visits by their
+// recorded answers. They are few, so they are fetched apart (through the
+// index of each run's first answer) and added to the sums of the journal's
+// rows with points, which need no look-up per row.
+struct ZeroTest {
+    QString group;
+    QString student;
+    QString topic;
+    QString order;
+};
+
+QList<ZeroTest> zeroTests(const QSqlDatabase &db, bool answers, const Condition &c)
+{
+    QList<ZeroTest> list;
+    if (!answers) {
+        return list;
+    }
+    Query query(db,
+        u"SELECT a.gruppa, a.fio, a.urok, "_s + TestOrder
+            + u" FROM %1 z JOIN jurnal a ON a.\"код\" = z.jurnal "
+              "WHERE z.slot = 1 AND a.ocenka = 0 AND "_s.arg(QLatin1StringView(AnswerRecord::TableName))
+            + c.sql(),
+        c.values);
+    while (query.next()) {
+        list.append({ query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+            query.value(3).toString() });
+    }
+    return list;
 }
 
 } // namespace
@@ -265,55 +296,78 @@ void ResultsStatistics::prepare()
     if (!query.exec(u"CREATE INDEX IF NOT EXISTS jurnal_itogi ON jurnal (gruppa, fio, urok, data, ocenka)"_s)) {
         throw AppError(u"Не удаётся подготовить журнал: %1"_s.arg(query.lastError().text()));
     }
+    if (hasAnswers()) {
+        AnswerRecord::ensureTable(m_db);
+    }
 }
 
 void ResultsStatistics::students(const ResultsFilter &filter, const ResultVisitor &visit) const
 {
     const Condition c = condition(m_db, filter);
-    // The last test is the greatest of "date#key#points" (the key padded to
-    // a fixed width), which needs no sorting of the rows.
-    const QString sql = u"SELECT fio, gruppa, COUNT(DISTINCT CASE WHEN t = 0 THEN urok END), SUM(t), "
-                        "MAX(CASE WHEN t = 1 THEN format('%s#%12s#%s', data, id, ocenka) END), "
-                        "MAX(CASE WHEN t = 1 THEN ocenka END), AVG(CASE WHEN t = 1 THEN ocenka END), MAX(data) FROM "_s
-        + classified(hasAnswers(), c) + u" GROUP BY gruppa, fio ORDER BY fio, gruppa"_s;
-    Query query(m_db, sql, c.values);
+    struct Zeros {
+        qint64 count = 0;
+        QString last;
+    };
+    QHash<std::pair<QString, QString>, Zeros> zeros;
+    for (const ZeroTest &z : zeroTests(m_db, hasAnswers(), c)) {
+        Zeros &entry = zeros[{ z.group, z.student }];
+        ++entry.count;
+        entry.last = qMax(entry.last, z.order);
+    }
+    // Topics opened counts every topic with a row: a test is taken in an open topic.
+    Query query(m_db,
+        u"SELECT a.fio, a.gruppa, COUNT(DISTINCT a.urok), SUM(CASE WHEN a.ocenka > 0 THEN 1 ELSE 0 END), "
+        "MAX(CASE WHEN a.ocenka > 0 THEN "_s
+            + TestOrder
+            + u" END), MAX(CASE WHEN a.ocenka > 0 THEN a.ocenka END), "
+              "SUM(CASE WHEN a.ocenka > 0 THEN a.ocenka ELSE 0 END), MAX(a.data) FROM jurnal a WHERE "_s
+            + c.sql() + u" GROUP BY a.gruppa, a.fio ORDER BY a.fio, a.gruppa"_s,
+        c.values);
     const QList<ResultColumn> columns = studentColumns();
     const ResultColumn text { {}, Kind::Text, 0 };
-    const QList<ResultColumn> read { columns[0], columns[1], columns[2], columns[3], text, columns[5], columns[6],
-        columns[8] };
+    const ResultColumn integer { {}, Kind::Integer, 0 };
+    const QList<ResultColumn> read { columns[0], columns[1], columns[2], integer, text, integer, integer, columns[8] };
     query.visit(read, [&](const ResultRow &row) {
+        const Zeros zero = zeros.value({ row[1].toString(), row[0].toString() });
+        const qint64 tests = row[3].toLongLong() + zero.count;
+        const QString lastOrder = qMax(row[4].toString(), zero.last);
         QVariant last;
         QVariant mark;
-        if (const QString key = row[4].toString(); !key.isEmpty()) {
-            bool ok = false;
-            const int points = key.section(u'#', 2).trimmed().toInt(&ok);
-            if (ok) {
-                last = qint64(points);
-                mark = qint64(MarkBands::markForPoints(points));
-            }
+        bool ok = false;
+        if (const int points = pointsOf(lastOrder, &ok); ok) {
+            last = qint64(points);
+            mark = qint64(MarkBands::markForPoints(points));
         }
-        visit(ResultRow { row[0], row[1], row[2], row[3], last, row[5], row[6], mark, row[7] });
+        const QVariant best = row[5].isNull() && zero.count > 0 ? QVariant(qint64(0)) : row[5];
+        const QVariant average = tests > 0 ? QVariant(row[6].toDouble() / double(tests)) : QVariant();
+        visit(ResultRow { row[0], row[1], row[2], tests, last, best, average, mark, row[7] });
     });
 }
 
 void ResultsStatistics::topics(const ResultsFilter &filter, const ResultVisitor &visit) const
 {
     const Condition c = condition(m_db, filter);
-    const QList<ResultColumn> columns = topicColumns();
+    QHash<QString, qint64> zeros;
+    for (const ZeroTest &z : zeroTests(m_db, hasAnswers(), c)) {
+        ++zeros[z.topic];
+    }
     // One row per topic; there are few topics, so they are merged here. The
     // inner grouping follows the journal's index, the outer one is small.
     QMap<QString, ResultRow> rows;
     {
         Query query(m_db,
-            u"SELECT urok, SUM(CASE WHEN visits > 0 THEN 1 ELSE 0 END), SUM(tests), "
-            "CASE WHEN SUM(graded) > 0 THEN 1.0 * SUM(points) / SUM(graded) END, NULL FROM ("
-            "SELECT gruppa, fio, urok, SUM(1 - t) AS visits, SUM(t) AS tests, "
-            "SUM(CASE WHEN t = 1 AND ocenka IS NOT NULL THEN 1 ELSE 0 END) AS graded, "
-            "SUM(CASE WHEN t = 1 THEN ocenka ELSE 0 END) AS points FROM "_s
-                + classified(hasAnswers(), c)
-                + u" GROUP BY gruppa, fio, urok) s WHERE urok IS NOT NULL GROUP BY urok"_s,
+            u"SELECT urok, COUNT(*), SUM(tests), SUM(points) FROM ("
+            "SELECT a.gruppa, a.fio, a.urok, SUM(CASE WHEN a.ocenka > 0 THEN 1 ELSE 0 END) AS tests, "
+            "SUM(CASE WHEN a.ocenka > 0 THEN a.ocenka ELSE 0 END) AS points FROM jurnal a WHERE "_s
+                + c.sql() + u" GROUP BY a.gruppa, a.fio, a.urok) s WHERE urok IS NOT NULL GROUP BY urok"_s,
             c.values);
-        query.visit(columns, [&](const ResultRow &row) { rows.insert(row.first().toString(), row); });
+        const ResultColumn integer { {}, Kind::Integer, 0 };
+        query.visit({ topicColumns()[0], integer, integer, integer }, [&](const ResultRow &row) {
+            const QString topic = row[0].toString();
+            const qint64 tests = row[2].toLongLong() + zeros.value(topic);
+            const QVariant average = tests > 0 ? QVariant(row[3].toDouble() / double(tests)) : QVariant();
+            rows.insert(topic, ResultRow { topic, row[1], tests, average, QVariant() });
+        });
     }
     QStringList course = courseTopics();
     if (!filter.topic.isEmpty()) {
@@ -449,19 +503,26 @@ QList<ResultsStatistics::TopicMarks> ResultsStatistics::markDistribution(const R
     }
     Query query(m_db,
         u"SELECT urok, "_s + outer.join(u", "_s) + u" FROM (SELECT gruppa, fio, urok, "_s + inner.join(u", "_s)
-            + u" FROM (SELECT a.gruppa, a.fio, a.urok, "_s + MarkBands::sqlMark(u"a.ocenka"_s) + u" AS mark FROM "_s
-            + journalWithAnswers(hasAnswers()) + u" WHERE "_s + c.sql() + u" AND "_s + isTest(hasAnswers())
-            + u" = 1) b GROUP BY gruppa, fio, urok) s WHERE urok IS NOT NULL GROUP BY urok ORDER BY urok"_s,
+            + u" FROM (SELECT a.gruppa, a.fio, a.urok, "_s + MarkBands::sqlMark(u"a.ocenka"_s)
+            + u" AS mark FROM jurnal a WHERE "_s + c.sql()
+            + u" AND a.ocenka > 0) b GROUP BY gruppa, fio, urok) s WHERE urok IS NOT NULL GROUP BY urok"_s,
         c.values);
-    QList<TopicMarks> result;
+    QMap<QString, TopicMarks> topics;
     while (query.next()) {
-        TopicMarks topic { query.value(0).toString(), {} };
+        TopicMarks &topic = topics[query.value(0).toString()];
+        topic.topic = query.value(0).toString();
         for (int mark = 0; mark <= 5; ++mark) {
             topic.counts[size_t(mark)] = query.value(mark + 1).toInt();
         }
-        result.append(topic);
     }
-    return result;
+    for (const ZeroTest &z : zeroTests(m_db, hasAnswers(), c)) {
+        if (!z.topic.isEmpty()) {
+            TopicMarks &topic = topics[z.topic];
+            topic.topic = z.topic;
+            ++topic.counts[0];
+        }
+    }
+    return topics.values();
 }
 
 QStringList ResultsStatistics::groups() const

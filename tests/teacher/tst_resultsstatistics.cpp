@@ -179,17 +179,17 @@ void TestResultsStatistics::students_data()
     QTest::addColumn<ResultsFilter>("filter");
     QTest::addColumn<QStringList>("expected");
 
-    // fio | group | topics visited | tests | last | best | average | mark of last | last activity
+    // fio | group | topics opened (a test counts) | tests | last | best | average | mark of last | last activity
     QTest::addRow("whole journal: the last test is the latest date, then the latest written")
         << true << ResultsFilter {}
         << QStringList { u"Иванов | ЭМ-11 | 2 | 3 | 70 | 92 | 67.3 | 4 | 2026-03-05"_s,
-               u"Кузнецов | ЭМ-12 | 0 | 1 | 50 | 50 | 50.0 | 2 | 2026-03-04"_s,
+               u"Кузнецов | ЭМ-12 | 1 | 1 | 50 | 50 | 50.0 | 2 | 2026-03-04"_s,
                u"Петров | ЭМ-11 | 1 | 1 | 0 | 0 | 0.0 | 0 | 2026-03-02"_s,
                u"Сидорова | ЭМ-11 | 1 | 0 | - | - | - | - | 2026-03-03"_s };
     QTest::addRow("without recorded answers a 0%% result reads as a visit")
         << false << ResultsFilter {}
         << QStringList { u"Иванов | ЭМ-11 | 2 | 3 | 70 | 92 | 67.3 | 4 | 2026-03-05"_s,
-               u"Кузнецов | ЭМ-12 | 0 | 1 | 50 | 50 | 50.0 | 2 | 2026-03-04"_s,
+               u"Кузнецов | ЭМ-12 | 1 | 1 | 50 | 50 | 50.0 | 2 | 2026-03-04"_s,
                u"Петров | ЭМ-11 | 1 | 0 | - | - | - | - | 2026-03-02"_s,
                u"Сидорова | ЭМ-11 | 1 | 0 | - | - | - | - | 2026-03-03"_s };
     QTest::addRow("group and date range")
@@ -219,11 +219,11 @@ void TestResultsStatistics::topics_data()
     QTest::addColumn<ResultsFilter>("filter");
     QTest::addColumn<QStringList>("expected");
 
-    // topic | students who visited | tests | average | not opened by the group
+    // topic | students who opened it | tests | average | not opened by the group
     QTest::addRow("whole journal, the unopened topic included")
         << ResultsFilter {}
         << QStringList { u"Закон Ома | 2 | 4 | 50.5 | -"_s, u"Конденсаторы | 0 | 0 | - | -"_s,
-               u"Мощность | 2 | 1 | 50.0 | -"_s };
+               u"Мощность | 3 | 1 | 50.0 | -"_s };
     QTest::addRow("a group: who has not opened each topic")
         << ResultsFilter { u"ЭМ-11"_s, {}, {}, {}, {} }
         << QStringList { u"Закон Ома | 2 | 4 | 50.5 | Сидорова"_s,
