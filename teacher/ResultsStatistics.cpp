@@ -539,8 +539,10 @@ QStringList ResultsStatistics::studentNames(const QString &group) const
 {
     QStringList list;
     const Condition c = condition(m_db, ResultsFilter { group, {}, {}, {}, {} });
+    // Grouped along the journal's index first, then made distinct: no sort of the journal.
     Query query(m_db,
-        u"SELECT DISTINCT a.fio FROM jurnal a WHERE a.fio IS NOT NULL AND "_s + c.sql() + u" ORDER BY a.fio"_s,
+        u"SELECT DISTINCT fio FROM (SELECT a.gruppa, a.fio FROM jurnal a WHERE a.fio IS NOT NULL AND "_s + c.sql()
+            + u" GROUP BY a.gruppa, a.fio) s ORDER BY fio"_s,
         c.values);
     while (query.next()) {
         list << query.value(0).toString();
