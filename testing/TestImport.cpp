@@ -861,6 +861,24 @@ void writeFolder(const ImportedTest &test, const QString &sourceDir, const QStri
     building.setAutoRemove(false);
 }
 
+QString freeFolderFor(const QString &courseDir, const QString &sourceFile)
+{
+    QString name;
+    for (const QChar c : QFileInfo(sourceFile).completeBaseName()) {
+        name += c.isLetterOrNumber() || c == u'-' || c == u'_' ? c : u' ';
+    }
+    name = name.simplified();
+    if (name.isEmpty()) {
+        name = u"test"_s;
+    }
+    const QDir dir(courseDir);
+    QString folder = name;
+    for (int n = 2; QFileInfo::exists(dir.filePath(folder)); ++n) {
+        folder = u"%1 %2"_s.arg(name).arg(n);
+    }
+    return dir.filePath(folder);
+}
+
 ImportedTest importFile(const QString &path, const QString &target)
 {
     ImportedTest test = readFile(path);

@@ -323,6 +323,16 @@ private Q_SLOTS:
             QStringList({ u"old"_s }));
     }
 
+    void freeFolder()
+    {
+        const QString course = m_dir->path();
+        QCOMPARE(TestImport::freeFolderFor(course, u"/x/Тема 1: свет?.gift"_s), course + u"/Тема 1 свет"_s);
+        QVERIFY(QDir().mkpath(course + u"/Тема 1 свет"_s));
+        QVERIFY(QDir().mkpath(course + u"/Тема 1 свет 2"_s));
+        QCOMPARE(TestImport::freeFolderFor(course, u"/x/Тема 1: свет?.gift"_s), course + u"/Тема 1 свет 3"_s);
+        QCOMPARE(TestImport::freeFolderFor(course, u"/x/...csv"_s), course + u"/test"_s);
+    }
+
     // Longer tests than 40 questions import whole; the run draws its 40 slots
     // from all of them, and answering each slot with the key's letter scores 100 %.
     void importedTestRuns_data()
