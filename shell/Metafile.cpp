@@ -1,6 +1,7 @@
 #include "Metafile.h"
 
 #include "AppError.h"
+#include "SystemReason.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -351,7 +352,7 @@ QImage render(const QString &path)
     const QString name = QFileInfo(path).fileName();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        fail(name, file.errorString());
+        fail(name, SystemReason::of(file));
     }
     const QByteArray data = file.readAll();
     switch (detect(data)) {

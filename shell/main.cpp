@@ -2,6 +2,7 @@
 // one it runs the course in the current directory.
 #include "CommandLine.h"
 #include "CourseCommands.h"
+#include "ExportCommand.h"
 
 int main(int argc, char **argv)
 {
@@ -10,6 +11,7 @@ int main(int argc, char **argv)
             CourseCommands::newCourse(),
             CourseCommands::importTest(),
             CourseCommands::importMdb(),
+            ExportCommand::exportJournal(),
         },
         CourseCommands::openCourse);
 }
