@@ -757,10 +757,16 @@ ImportedTest readFile(const QString &path)
         const QString text = decodeText(file.readAll());
         ImportedTest test = parse(detectFormat(path, text), text);
         const QDir source = info.absoluteDir();
+        const QString sourceRoot = QFileInfo(source.absolutePath()).canonicalFilePath() + u'/';
         for (const Question &q : std::as_const(test.questions)) {
             for (const Picture &p : q.pictures) {
-                if (!QFileInfo(source.filePath(p.source)).isFile()) {
+                const QFileInfo picture(source.filePath(p.source));
+                if (!picture.isFile()) {
                     lineError(q.line, u"нет файла рисунка «%1» рядом с файлом теста"_s.arg(p.source));
+                }
+                // A link may lead out of the folder, where the file's author has no say.
+                if (!picture.canonicalFilePath().startsWith(sourceRoot)) {
+                    lineError(q.line, u"рисунок «%1» должен лежать в папке файла теста"_s.arg(p.source));
                 }
             }
         }
