@@ -1,17 +1,25 @@
-# korvent_add_test(NAME source... LIBS lib... [GUI] [WEB])
+# korvent_add_test(NAME source... LIBS lib... [GUI] [WEB] [CHILD])
 #   GUI: needs a window system (offscreen platform is used by default)
 #   WEB: needs the page view (runs under xvfb-run with the sandbox off)
+#   CHILD: starts the program for work it does in a child process
 function(korvent_add_test name)
-    cmake_parse_arguments(T "GUI;WEB" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "GUI;WEB;CHILD" "" "SOURCES;LIBS" ${ARGN})
     qt_add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
     set_target_properties(${name} PROPERTIES WIN32_EXECUTABLE OFF MACOSX_BUNDLE OFF)
     target_link_libraries(${name} PRIVATE Qt6::Test korvent_test_warnings ${T_LIBS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    if(T_CHILD)
+        add_dependencies(${name} Korvent)
+    endif()
     target_compile_definitions(${name} PRIVATE
         KORVENT_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures"
         KORVENT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     add_test(NAME ${name} COMMAND ${name})
     set(env "LC_ALL=C.UTF-8;TZ=UTC")
+    # Work kept in a child process runs the program, not the test.
+    if(TARGET Korvent)
+        list(APPEND env "KORVENT_EXECUTABLE=$<TARGET_FILE:Korvent>")
+    endif()
     if(T_WEB)
         list(APPEND env "QTWEBENGINE_DISABLE_SANDBOX=1" "QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu")
     endif()

@@ -3,6 +3,7 @@
 //   Korvent --new-course DIR    create an empty course (asks for the password)
 //   Korvent --import-mdb FILE   import a Jet course database into the current directory
 #include "AppError.h"
+#include "ChildCommands.h"
 #include "CourseDatabase.h"
 #include "CourseStartup.h"
 #include "ErrorHandler.h"
@@ -57,13 +58,13 @@ int applicationError(const QString &message)
 }
 
 // Imports with a progress display: large journals take a few seconds.
-void importWithProgress(const QString &mdb, const QString &target)
+MdbImport::Outcome importWithProgress(const QString &mdb, const QString &target)
 {
     QProgressDialog progress(u"Импорт базы данных курса \"%1\"…"_s.arg(QFileInfo(mdb).fileName()), QString(), 0, 0);
     progress.setWindowTitle(u"Korvent"_s);
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(500);
-    MdbImport::importFile(mdb, target, [&](qint64 done, qint64 total) {
+    return MdbImport::importFile(mdb, target, [&](qint64 done, qint64 total) {
         progress.setMaximum(int(qMin<qint64>(total, INT_MAX)));
         progress.setValue(int(qMin<qint64>(done, INT_MAX)));
         QCoreApplication::processEvents();
@@ -87,6 +88,9 @@ int newCourse(const QString &dir)
 
 int main(int argc, char **argv)
 {
+    if (const int code = ChildCommands::run(argc, argv); code >= 0) {
+        return code;
+    }
     // Setting up a course is work for the terminal: no window system needed.
     if (argc == 3 && qstrcmp(argv[1], "--new-course") == 0) {
         QCoreApplication app(argc, argv);
@@ -103,7 +107,9 @@ int main(int argc, char **argv)
     const QString databasePath = QDir::current().filePath(QString::fromLatin1(CourseDatabase::FileName));
     if (args.size() == 3 && args.at(1) == u"--import-mdb"_s) {
         try {
-            importWithProgress(args.at(2), databasePath);
+            if (importWithProgress(args.at(2), databasePath).plainPassword) {
+                CourseStartup::offerToRemovePlainPassword(args.at(2));
+            }
         } catch (const AppError &e) {
             return applicationError(e.message());
         }
@@ -118,7 +124,9 @@ int main(int argc, char **argv)
     const QString legacy = CourseStartup::pendingImport(QDir::current());
     if (!legacy.isEmpty()) {
         try {
-            importWithProgress(legacy, databasePath);
+            if (importWithProgress(legacy, databasePath).plainPassword) {
+                CourseStartup::offerToRemovePlainPassword(legacy);
+            }
         } catch (const AppError &e) {
             return applicationError(e.message());
         }
