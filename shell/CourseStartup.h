@@ -23,4 +23,9 @@ QString pendingImport(const QDir &course);
 // the cause; nothing half-imported is left behind.
 bool importLegacyIfNeeded(const QDir &course, const Progress &progress = {});
 
+// After an import from a file that kept the password as typed: tells the
+// teacher that the old file still gives the password away to anyone who can
+// read it, and removes the file when the teacher agrees.
+void offerToRemovePlainPassword(const QString &mdbPath);
+
 } // namespace CourseStartup
