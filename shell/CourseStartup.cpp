@@ -34,6 +34,19 @@ QString pendingImport(const QDir &course)
     return legacyDatabase(course);
 }
 
+bool holdsCourse(const QDir &course)
+{
+    return QFileInfo::exists(course.filePath(QString::fromLatin1(CourseDatabase::FileName)))
+        || !legacyDatabase(course).isEmpty() || QFileInfo::exists(course.filePath(u"log.log"_s));
+}
+
+QString noCourseMessage(const QDir &course)
+{
+    return u"В папке \"%1\" нет курса: ни базы данных курса (db1.sqlite или db1.mdb), ни файла разделов log.log.\n"
+           "Запустите Korvent в папке курса или создайте новый курс командой\n"
+           "    Korvent --new-course ПАПКА"_s.arg(QDir::toNativeSeparators(course.absolutePath()));
+}
+
 bool importLegacyIfNeeded(const QDir &course, const Progress &progress)
 {
     const QString mdb = pendingImport(course);
@@ -44,14 +57,19 @@ bool importLegacyIfNeeded(const QDir &course, const Progress &progress)
     return true;
 }
 
+QString plainPasswordNotice(const QString &mdbPath)
+{
+    return u"Курс перенесён из файла \"%1\". Пароль преподавателя в этом файле записан открытым текстом: "
+           u"его узнает любой, кто может прочитать файл. Korvent хранит пароль только в виде хеша, а старый файл "
+           u"больше не нужен."_s.arg(QDir::toNativeSeparators(QFileInfo(mdbPath).absoluteFilePath()));
+}
+
 void offerToRemovePlainPassword(const QString &mdbPath)
 {
     const QString name = QDir::toNativeSeparators(QFileInfo(mdbPath).absoluteFilePath());
-    const bool remove = Messages::instance().confirm(
-        u"Курс перенесён из файла \"%1\". Пароль учителя в этом файле записан открытым текстом: "
-        u"его узнает любой, кто может прочитать файл. Korvent хранит пароль только в виде хеша, а старый файл "
-        u"больше не нужен.\n\nУдалить \"%1\" сейчас? Если файл нужен, перенесите его туда, где его не прочтут "
-        u"посторонние."_s.arg(name));
+    const bool remove = Messages::instance().confirm(plainPasswordNotice(mdbPath)
+        + u"\n\nУдалить \"%1\" сейчас? Если файл нужен, перенесите его туда, где его не прочтут посторонние."_s.arg(
+            name));
     if (remove && !QFile::remove(mdbPath)) {
         Messages::instance().error(u"Не удаётся удалить файл \"%1\"; удалите его вручную"_s.arg(name));
     }

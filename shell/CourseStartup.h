@@ -18,14 +18,24 @@ QString legacyDatabase(const QDir &course);
 // yet. Empty otherwise.
 QString pendingImport(const QDir &course);
 
+// Whether the directory holds a course at all: a course database of ours or
+// from Windows, or a topic tree file.
+bool holdsCourse(const QDir &course);
+
+// Says that the directory holds no course, and how to make one or where to
+// start instead.
+QString noCourseMessage(const QDir &course);
+
 // Imports the Jet database once, when the course has one and no database of
 // ours yet. Returns whether it imported. Throws AppError naming the file and
 // the cause; nothing half-imported is left behind.
 bool importLegacyIfNeeded(const QDir &course, const Progress &progress = {});
 
-// After an import from a file that kept the password as typed: tells the
-// teacher that the old file still gives the password away to anyone who can
-// read it, and removes the file when the teacher agrees.
+// After an import from a file that kept the password as typed: says that the
+// old file still gives the password away to anyone who can read it.
+QString plainPasswordNotice(const QString &mdbPath);
+// The same said to the teacher in a box, which asks whether to remove the
+// file; it is removed only on a yes.
 void offerToRemovePlainPassword(const QString &mdbPath);
 
 } // namespace CourseStartup

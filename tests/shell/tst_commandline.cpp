@@ -16,10 +16,44 @@ class TestCommandLine : public QObject {
 private Q_SLOTS:
     void newCourse_data();
     void newCourse();
+    void usage_data();
+    void usage();
+    void folderWithoutCourse();
+    void importWithoutDisplay_data();
+    void importWithoutDisplay();
 
 private:
     QString korvent() const { return QStringLiteral(KORVENT_BINARY); }
 };
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out, err;
+};
+
+// Korvent as started over SSH: no display and no platform chosen.
+Run runWithoutDisplay(const QStringList &args, const QString &workingDirectory = {})
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" }) {
+        env.remove(QString::fromLatin1(name));
+    }
+    p.setProcessEnvironment(env);
+    if (!workingDirectory.isEmpty()) {
+        p.setWorkingDirectory(workingDirectory);
+    }
+    p.start(QStringLiteral(KORVENT_BINARY), args);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
+        return {};
+    }
+    return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()) };
+}
+
+} // namespace
 
 void TestCommandLine::newCourse_data()
 {
@@ -77,6 +111,98 @@ void TestCommandLine::newCourse()
     again.closeWriteChannel();
     QVERIFY(again.waitForFinished(60000));
     QCOMPARE(again.exitCode(), 1);
+}
+
+void TestCommandLine::usage_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out"); // part of standard output
+    QTest::addColumn<QString>("err"); // part of standard error
+
+    QTest::addRow("help lists the commands") << QStringList { "--help" } << 0 << "--import-mdb"
+                                             << "";
+    QTest::addRow("version") << QStringList { "--version" } << 0 << "Korvent 1."
+                             << "";
+    QTest::addRow("unknown option") << QStringList { "--new-courses", "x" } << 2 << ""
+                                    << "--help";
+    QTest::addRow("command without its value") << QStringList { "--new-course" } << 2 << ""
+                                               << "--help";
+    QTest::addRow("two commands") << QStringList { "--new-course", "x", "--import-mdb", "y" } << 2 << ""
+                                  << "--new-course";
+    QTest::addRow("stray argument") << QStringList { "course" } << 2 << ""
+                                    << "course";
+}
+
+// Every answer comes on the terminal, without a display.
+void TestCommandLine::usage()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+
+    QTemporaryDir dir;
+    const Run run = runWithoutDisplay(args, dir.path());
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.out.contains(out), qPrintable(run.out));
+    QVERIFY2(run.err.contains(err), qPrintable(run.err));
+    QVERIFY2(!run.err.contains("platform plugin"), qPrintable(run.err));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+void TestCommandLine::folderWithoutCourse()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"пустая папка"_s);
+    QVERIFY(QDir().mkpath(folder));
+    Run run = runWithoutDisplay({}, folder);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(folder) && run.err.contains("нет курса") && run.err.contains("--new-course"),
+        qPrintable(run.err));
+
+    // A tree file alone makes it a course: the course's own checks speak then.
+    QFile tree(folder + u"/log.log"_s);
+    QVERIFY(tree.open(QIODevice::WriteOnly));
+    tree.close();
+    run = runWithoutDisplay({}, folder);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(!run.err.contains("нет курса") && run.err.contains("DISPLAY"), qPrintable(run.err));
+}
+
+void TestCommandLine::importWithoutDisplay_data()
+{
+    QTest::addColumn<QString>("mdb");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("err");
+
+    const QString fixtures = QStringLiteral(KORVENT_FIXTURES_DIR "/mdb/");
+    QTest::addRow("a course from Windows") << fixtures + "course-small.mdb" << 0 << "100% (";
+    QTest::addRow("no such file") << fixtures + "nothing-here.mdb" << 1 << "файл не найден";
+    QTest::addRow("without the journal") << fixtures + "course-broken-nojurnal.mdb" << 1 << "jurnal";
+}
+
+void TestCommandLine::importWithoutDisplay()
+{
+    QFETCH(QString, mdb);
+    QFETCH(int, exitCode);
+    QFETCH(QString, err);
+    if (!QFileInfo::exists(QStringLiteral(KORVENT_FIXTURES_DIR))) {
+        QSKIP("the shared fixtures folder (../shared/fixtures) is not beside the project");
+    }
+
+    QTemporaryDir dir;
+    const Run run = runWithoutDisplay({ u"--import-mdb"_s, mdb }, dir.path());
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(err), qPrintable(run.err));
+    QCOMPARE(QFileInfo::exists(dir.filePath(u"db1.sqlite"_s)), exitCode == 0);
+    if (exitCode == 0) {
+        // The progress line is rewritten in place and ended once.
+        QVERIFY2(
+            run.err.startsWith(u'\r') && run.err.endsWith(u'\n') && run.err.count(u'\n') == 1, qPrintable(run.err));
+        // The file keeps its password as typed: the teacher hears of it.
+        QVERIFY2(run.out.contains(u"открытым текстом"_s), qPrintable(run.out));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
