@@ -17,39 +17,34 @@ QTextStream out(stdout);
 const QByteArray Header = "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"b\"\r\n\r\n"
                           "--b\r\nContent-Type: text/html\r\nContent-Location: file:///C:/a.htm\r\n\r\n";
 
-// One line of delimiters that are not at a line start.
+// One line of about `bytes` bytes: head, then unit over and over, then tail.
+QByteArray oneLine(qsizetype bytes, const QByteArray &head, const QByteArray &unit, const QByteArray &tail)
+{
+    QByteArray data;
+    data.reserve(bytes + tail.size() + unit.size());
+    data += head;
+    while (data.size() < bytes) {
+        data += unit;
+    }
+    return data + tail;
+}
+
+// Delimiters that are not at a line start.
 QByteArray delimiterLine(qsizetype bytes)
 {
-    QByteArray body;
-    body.reserve(bytes + 64);
-    body += Header;
-    while (body.size() < bytes) {
-        body += "x--b";
-    }
-    return body + "\r\n--b--\r\n";
+    return oneLine(bytes, Header, "x--b", "\r\n--b--\r\n");
 }
 
-// One line of references the page would have rewritten.
+// References the page would have rewritten.
 QByteArray referenceLine(qsizetype bytes)
 {
-    QByteArray body;
-    body.reserve(bytes + 64);
-    body += Header;
-    while (body.size() < bytes) {
-        body += "<img src=\"a.htm\"><div style=\"background:url(a.htm\">";
-    }
-    return body + "\r\n--b--\r\n";
+    return oneLine(bytes, Header, "<img src=\"a.htm\"><div style=\"background:url(a.htm\">", "\r\n--b--\r\n");
 }
 
-// One header line that never ends.
+// A header that never ends.
 QByteArray headerLine(qsizetype bytes)
 {
-    QByteArray body = "Content-Type: multipart/related; boundary=\"b\"; x=\"";
-    body.reserve(bytes + 64);
-    while (body.size() < bytes) {
-        body += "--b;--b:";
-    }
-    return body;
+    return oneLine(bytes, "Content-Type: multipart/related; boundary=\"b\"; x=\"", "--b;--b:", {});
 }
 
 double millisecondsFor(const std::function<void()> &run)

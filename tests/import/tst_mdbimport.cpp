@@ -1,4 +1,5 @@
 #include "AppError.h"
+#include "Heartbeat.h"
 #include "MdbImport.h"
 #include "PasswordHash.h"
 
@@ -12,7 +13,6 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QtEndian>
 
 using namespace Qt::StringLiterals;
@@ -296,10 +296,7 @@ private Q_SLOTS:
             out.write(looping);
         }
 
-        int ticks = 0;
-        QTimer heartbeat;
-        connect(&heartbeat, &QTimer::timeout, this, [&] { ++ticks; });
-        heartbeat.start(50);
+        const Heartbeat heartbeat;
         QElapsedTimer clock;
         clock.start();
         QString error;
@@ -313,7 +310,7 @@ private Q_SLOTS:
         QVERIFY2(error.contains(u"файл повреждён"_s), qPrintable(error));
         QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
             QStringList { u"db1.mdb"_s });
-        QVERIFY(ticks > 10);
+        QVERIFY(heartbeat.ticks() > 10);
     }
 
     void existingCourseDatabaseIsKept()

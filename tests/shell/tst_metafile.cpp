@@ -1,4 +1,5 @@
 #include "AppError.h"
+#include "Heartbeat.h"
 #include "Metafile.h"
 #include "shell/MetafileFixture.h"
 
@@ -7,7 +8,6 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using namespace MetafileFixture;
@@ -225,10 +225,7 @@ void TestMetafile::endlessDrawingIsEnded()
     const QString path = write(
         u"endless.wmf"_s, wmf(wmfWindow({ 0, 0 }, { 400, 200 }) + bitmap, QRect(QPoint(0, 0), QPoint(400, 200)), 192));
 
-    int ticks = 0;
-    QTimer heartbeat;
-    connect(&heartbeat, &QTimer::timeout, this, [&] { ++ticks; });
-    heartbeat.start(50);
+    const Heartbeat heartbeat;
     QElapsedTimer clock;
     clock.start();
     QString message;
@@ -239,7 +236,7 @@ void TestMetafile::endlessDrawingIsEnded()
     }
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(message, u"endless.wmf: the metafile cannot be drawn"_s);
-    QVERIFY(ticks > 10);
+    QVERIFY(heartbeat.ticks() > 10);
 }
 
 QTEST_MAIN(TestMetafile)
