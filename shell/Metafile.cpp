@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "ChildProcess.h"
+#include "SystemReason.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -420,7 +421,7 @@ QImage render(const QString &path)
     const QString name = QFileInfo(path).fileName();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        fail(name, file.errorString());
+        fail(name, SystemReason::of(file));
     }
     file.close();
     // The converters have no bound of their own: a damaged file can make them
@@ -459,7 +460,7 @@ int childMain(const QString &path)
         const QString name = QFileInfo(path).fileName();
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            fail(name, file.errorString());
+            fail(name, SystemReason::of(file));
         }
         out.write(writeDrawing(convert(file.readAll(), name)));
     } catch (const AppError &e) {

@@ -3,6 +3,7 @@
 #include "ChildCommands.h"
 #include "CommandLine.h"
 #include "CourseCommands.h"
+#include "ExportCommand.h"
 
 int main(int argc, char **argv)
 {
@@ -12,7 +13,9 @@ int main(int argc, char **argv)
     return CommandLine::run(argc, argv,
         {
             CourseCommands::newCourse(),
+            CourseCommands::importTest(),
             CourseCommands::importMdb(),
+            ExportCommand::exportJournal(),
         },
         CourseCommands::openCourse);
 }

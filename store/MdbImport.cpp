@@ -4,6 +4,7 @@
 #include "ChildProcess.h"
 #include "CourseDatabase.h"
 #include "PasswordHash.h"
+#include "SystemReason.h"
 
 #include <QDir>
 #include <QFile>
@@ -418,16 +419,16 @@ public:
         m_db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connection);
         m_db.setDatabaseName(path);
         if (!m_db.open()) {
-            fail(m_db.lastError().text());
+            fail(SystemReason::explain(m_db.lastError().text()));
         }
         QSqlQuery pragma(m_db);
         // No rollback journal: a file that is not finished is deleted whole.
         if (!pragma.exec(u"PRAGMA journal_mode=OFF"_s)) {
-            fail(pragma.lastError().text());
+            fail(SystemReason::explain(pragma.lastError().text()));
         }
         CourseDatabase::createSchema(m_db);
         if (!m_db.transaction()) {
-            fail(m_db.lastError().text());
+            fail(SystemReason::explain(m_db.lastError().text()));
         }
         const QVariant handle = m_db.driver()->handle();
         if (qstrcmp(handle.typeName(), "sqlite3*") != 0 || !*static_cast<sqlite3 *const *>(handle.constData())) {
@@ -483,7 +484,7 @@ public:
     void commit()
     {
         if (!m_db.commit()) {
-            fail(m_db.lastError().text());
+            fail(SystemReason::explain(m_db.lastError().text()));
         }
     }
 

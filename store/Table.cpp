@@ -1,6 +1,7 @@
 #include "Table.h"
 
 #include "AppError.h"
+#include "SystemReason.h"
 
 #include <QDate>
 #include <QHash>
@@ -355,7 +356,7 @@ void Table::open()
     }
     QSqlQuery info(db);
     if (!info.exec(u"PRAGMA table_info("_s + quoteIdentifier(m_tableName) + u')')) {
-        throw AppError(info.lastError().text());
+        throw AppError(SystemReason::explain(info.lastError().text()));
     }
     std::vector<TableStorage::Column> columns;
     while (info.next()) {
@@ -887,13 +888,13 @@ qint64 Table::insertRow()
         sql += u" ("_s + names.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) + u')';
     }
     if (!query.prepare(sql)) {
-        throw AppError(query.lastError().text());
+        throw AppError(SystemReason::explain(query.lastError().text()));
     }
     for (const QVariant &v : std::as_const(values)) {
         query.addBindValue(v.typeId() == QMetaType::QDate ? QVariant(v.toDate().toString(Qt::ISODate)) : v);
     }
     if (!query.exec()) {
-        throw AppError(query.lastError().text());
+        throw AppError(SystemReason::explain(query.lastError().text()));
     }
     return query.lastInsertId().toLongLong();
 }
@@ -915,14 +916,14 @@ void Table::updateRow()
     QSqlQuery query(database());
     if (!query.prepare(
             u"UPDATE "_s + quoteIdentifier(m_tableName) + u" SET "_s + sets.join(u", "_s) + u" WHERE rowid = ?"_s)) {
-        throw AppError(query.lastError().text());
+        throw AppError(SystemReason::explain(query.lastError().text()));
     }
     for (const QVariant &v : std::as_const(values)) {
         query.addBindValue(v.typeId() == QMetaType::QDate ? QVariant(v.toDate().toString(Qt::ISODate)) : v);
     }
     query.addBindValue(m_store->rowids[row]);
     if (!query.exec()) {
-        throw AppError(query.lastError().text());
+        throw AppError(SystemReason::explain(query.lastError().text()));
     }
     // Write the new values into the row storage.
     auto &store = *m_store;
@@ -987,11 +988,11 @@ void Table::remove()
     const quint32 row = m_view[size_t(m_current)];
     QSqlQuery query(database());
     if (!query.prepare(u"DELETE FROM "_s + quoteIdentifier(m_tableName) + u" WHERE rowid = ?"_s)) {
-        throw AppError(query.lastError().text());
+        throw AppError(SystemReason::explain(query.lastError().text()));
     }
     query.addBindValue(m_store->rowids[row]);
     if (!query.exec()) {
-        throw AppError(query.lastError().text());
+        throw AppError(SystemReason::explain(query.lastError().text()));
     }
     removeFromView(m_current);
 }

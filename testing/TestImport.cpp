@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "Windows1251.h"
+#include "SystemReason.h"
 
 #include <QDir>
 #include <QFile>
@@ -751,7 +752,7 @@ ImportedTest readFile(const QString &path)
         }
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            throw AppError(u"не удаётся открыть: %1"_s.arg(file.errorString()));
+            throw AppError(u"не удаётся открыть: %1"_s.arg(SystemReason::of(file)));
         }
         const QString text = decodeText(file.readAll());
         ImportedTest test = parse(detectFormat(path, text), text);
@@ -817,7 +818,8 @@ void writeWhole(const QString &path, const QByteArray &data)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        throw AppError(u"Не удаётся записать файл «%1»: %2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw AppError(
+            u"Не удаётся записать файл «%1»: %2"_s.arg(QDir::toNativeSeparators(path), SystemReason::of(file)));
     }
 }
 
