@@ -193,6 +193,7 @@ Result run(const QStringList &arguments, const Limits &limits, const QByteArray 
         result.status = Result::Status::TimedOut;
     } else if (overflow || process.exitStatus() == QProcess::CrashExit) {
         result.status = Result::Status::Crashed;
+        result.output.clear(); // a part of an answer is no answer
     } else {
         result.status = Result::Status::Finished;
         result.exitCode = process.exitCode();
