@@ -236,6 +236,9 @@ Drawing fromWmf(const QByteArray &data, const QString &name)
     wmf_mem_close(api.get());
     if (error != wmf_E_None) {
         qCWarning(lcMetafile) << name << "libwmf error" << error;
+        if (!Metafile::wmfFontsInstalled()) {
+            fail(name, u"не установлены шрифты, которыми рисуется текст метафайлов (пакет fonts-urw-base35)"_s);
+        }
         if (error == wmf_E_BadFormat || error == wmf_E_EOF) {
             damaged(name);
         }
@@ -392,6 +395,12 @@ bool readDrawing(const QByteArray &answer, Drawing &drawing)
 } // namespace
 
 namespace Metafile {
+
+bool wmfFontsInstalled()
+{
+    // Where Debian's libwmf looks for its fonts.
+    return QFileInfo(u"/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1"_s).isFile();
+}
 
 void checkFront(const QByteArray &data, const QString &name)
 {

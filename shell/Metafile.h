@@ -33,4 +33,7 @@ QImage paint(const Drawing &drawing, const QString &name);
 inline constexpr char ChildCommand[] = "--render-metafile";
 int childMain(const QString &path);
 
+// Whether the fonts libwmf draws a WMF's text with are installed (Debian
+// package fonts-urw-base35); without them no WMF with text can be drawn.
+bool wmfFontsInstalled();
 } // namespace Metafile

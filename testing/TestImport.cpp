@@ -757,10 +757,16 @@ ImportedTest readFile(const QString &path)
         const QString text = decodeText(file.readAll());
         ImportedTest test = parse(detectFormat(path, text), text);
         const QDir source = info.absoluteDir();
+        const QString sourceRoot = QFileInfo(source.absolutePath()).canonicalFilePath() + u'/';
         for (const Question &q : std::as_const(test.questions)) {
             for (const Picture &p : q.pictures) {
-                if (!QFileInfo(source.filePath(p.source)).isFile()) {
+                const QFileInfo picture(source.filePath(p.source));
+                if (!picture.isFile()) {
                     lineError(q.line, u"нет файла рисунка «%1» рядом с файлом теста"_s.arg(p.source));
+                }
+                // A link may lead out of the folder, where the file's author has no say.
+                if (!picture.canonicalFilePath().startsWith(sourceRoot)) {
+                    lineError(q.line, u"рисунок «%1» должен лежать в папке файла теста"_s.arg(p.source));
                 }
             }
         }
@@ -861,6 +867,24 @@ void writeFolder(const ImportedTest &test, const QString &sourceDir, const QStri
         throw AppError(u"Не удаётся создать папку теста «%1»."_s.arg(shown));
     }
     building.setAutoRemove(false);
+}
+
+QString freeFolderFor(const QString &courseDir, const QString &sourceFile)
+{
+    QString name;
+    for (const QChar c : QFileInfo(sourceFile).completeBaseName()) {
+        name += c.isLetterOrNumber() || c == u'-' || c == u'_' ? c : u' ';
+    }
+    name = name.simplified();
+    if (name.isEmpty()) {
+        name = u"test"_s;
+    }
+    const QDir dir(courseDir);
+    QString folder = name;
+    for (int n = 2; QFileInfo::exists(dir.filePath(folder)); ++n) {
+        folder = u"%1 %2"_s.arg(name).arg(n);
+    }
+    return dir.filePath(folder);
 }
 
 ImportedTest importFile(const QString &path, const QString &target)
