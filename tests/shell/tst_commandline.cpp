@@ -94,6 +94,9 @@ void TestCommandLine::newCourse()
         return;
     }
     QCOMPARE(QFileInfo(course + u"/log.log"_s).size(), 0);
+    // Without --title the course is called after its folder.
+    QCOMPARE(CourseSettings(course).course().value_or(CourseSettings::Course {}).title, u"курс"_s);
+    QVERIFY(QFileInfo(course + u"/zas.mht"_s).isFile());
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"check"_s);
         db.setDatabaseName(course + u"/db1.sqlite"_s);
