@@ -214,6 +214,8 @@ void TestCommandLine::importWithoutDisplay()
         // The progress line is rewritten in place and ended once.
         QVERIFY2(
             run.err.startsWith(u'\r') && run.err.endsWith(u'\n') && run.err.count(u'\n') == 1, qPrintable(run.err));
+        // The file keeps its password as typed: the teacher hears of it.
+        QVERIFY2(run.out.contains(u"открытым текстом"_s), qPrintable(run.out));
     }
 }
 
