@@ -10,6 +10,7 @@ packages=(
     qt6-multimedia-dev libqt6multimediawidgets6 qt6-svg-dev qt6-tools-dev
     qt6-qpa-plugins qt6-image-formats-plugins qt6-l10n-tools
     libsodium-dev mdbtools-dev
+    postgresql libpq-dev libqt6sql6-psql
     libwmf-dev libemf2svg-dev
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
     gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-alsa gstreamer1.0-pulseaudio

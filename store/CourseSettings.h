@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The course settings file korvent.ini in a course folder (INI, UTF-8).
+// Each section has its own pair of functions, so that sections stay
+// independent of each other.
+class CourseSettings {
+public:
+    static constexpr auto FileName = "korvent.ini";
+
+    explicit CourseSettings(const QString &courseDir);
+
+    QString filePath() const { return m_path; }
+    bool exists() const;
+
+    // [database]: where the course database lives when it is not the
+    // course folder's db1.sqlite. Never holds a password: the client
+    // library's own means supply it (~/.pgpass, PGPASSFILE, peer or
+    // certificate authentication).
+    struct Database {
+        QString driver = QStringLiteral("postgresql");
+        QString host;
+        int port = 5432;
+        QString dbname;
+        QString user;
+        QString sslmode;
+
+        // "user@host:port/dbname", for messages; never a secret.
+        QString displayName() const;
+        // Reads postgresql://USER@HOST:PORT/DBNAME (user and port optional).
+        // Throws AppError on anything else, a password in it included.
+        static Database fromUri(const QString &uri);
+
+        bool operator==(const Database &) const = default;
+    };
+
+    // The [database] section, or nothing when the course uses db1.sqlite.
+    // Throws AppError naming the file when the section is unusable.
+    std::optional<Database> database() const;
+    // Writes the [database] section; throws AppError when it cannot.
+    void setDatabase(const Database &database);
+
+private:
+    QString m_path;
+};
