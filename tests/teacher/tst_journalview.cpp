@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void steps_data();
     void steps();
     void printsTheRowsInView();
+    void printingLeavesTheGridWhereItWas();
 
 private:
     Keys keysInView() const;
@@ -266,6 +268,26 @@ void TestJournalView::printsTheRowsInView()
     QCOMPARE(printed.count(QRegularExpression(u"\\b\\d+\\s+Mar\\s+2024"_s)), 2);
     QVERIFY2(printed.contains(QRegularExpression(u"\\b2\\s+Mar\\s+2024"_s)), qPrintable(printed));
     QVERIFY2(printed.contains(QRegularExpression(u"\\b3\\s+Mar\\s+2024"_s)), qPrintable(printed));
+}
+
+// The report walks the journal's cursor; the grid on the open tab neither
+// follows the walk nor is left elsewhere by it.
+void TestJournalView::printingLeavesTheGridWhereItWas()
+{
+    TForm4 &w = *m_form;
+    w.show();
+    Table &jurnal = *m_data->Tjurnal;
+    jurnal.moveTo(3);
+    QCOMPARE(w.DBGrid4->currentIndex().row(), 3);
+    QSignalSpy gridMoves(w.DBGrid4->selectionModel(), &QItemSelectionModel::currentChanged);
+    QVERIFY(saveReportAsPdf(w.Button2, m_dir->filePath(u"jurnal.pdf"_s)));
+    QVERIFY2(m_messages.errors.isEmpty(), qPrintable(m_messages.errors.join(u'\n')));
+    QCOMPARE(gridMoves.count(), 0);
+    QCOMPARE(jurnal.currentRow(), 3);
+    QCOMPARE(w.DBGrid4->currentIndex().row(), 3);
+    // The grid still follows the cursor once the report is done.
+    jurnal.next();
+    QCOMPARE(w.DBGrid4->currentIndex().row(), 4);
 }
 
 QTEST_MAIN(TestJournalView)
