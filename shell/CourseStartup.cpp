@@ -31,6 +31,19 @@ QString pendingImport(const QDir &course)
     return legacyDatabase(course);
 }
 
+bool holdsCourse(const QDir &course)
+{
+    return QFileInfo::exists(course.filePath(QString::fromLatin1(CourseDatabase::FileName)))
+        || !legacyDatabase(course).isEmpty() || QFileInfo::exists(course.filePath(u"log.log"_s));
+}
+
+QString noCourseMessage(const QDir &course)
+{
+    return u"В папке \"%1\" нет курса: ни базы данных курса (db1.sqlite или db1.mdb), ни файла разделов log.log.\n"
+           "Запустите Korvent в папке курса или создайте новый курс командой\n"
+           "    Korvent --new-course ПАПКА"_s.arg(QDir::toNativeSeparators(course.absolutePath()));
+}
+
 bool importLegacyIfNeeded(const QDir &course, const Progress &progress)
 {
     const QString mdb = pendingImport(course);

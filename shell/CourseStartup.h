@@ -18,6 +18,14 @@ QString legacyDatabase(const QDir &course);
 // yet. Empty otherwise.
 QString pendingImport(const QDir &course);
 
+// Whether the directory holds a course at all: a course database of ours or
+// from Windows, or a topic tree file.
+bool holdsCourse(const QDir &course);
+
+// Says that the directory holds no course, and how to make one or where to
+// start instead.
+QString noCourseMessage(const QDir &course);
+
 // Imports the Jet database once, when the course has one and no database of
 // ours yet. Returns whether it imported. Throws AppError naming the file and
 // the cause; nothing half-imported is left behind.
