@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class CourseTab;
 class DBEdit;
 class DBGrid;
 class DBNavigator;
@@ -79,6 +80,10 @@ public:
     QPushButton *Button1;
     QPushButton *Button12;
     DBGrid *DBGrid5;
+    QPushButton *ImportTestButton;
+
+    // The course's own settings, beside the designed tabs.
+    CourseTab *CourseSheet;
 
     // The journal tab.
     QFrame *Panel7;
@@ -115,6 +120,7 @@ public:
     void BitBtn5Click();
     void BitBtn6Click();
     void BitBtn7Click();
+    void ImportTestButtonClick();
 
     // Journal tab handlers.
     void Edit1Change();
