@@ -2,6 +2,9 @@
 
 #include "CourseDatabase.h"
 #include "MdbImport.h"
+#include "Messages.h"
+
+#include <QFile>
 
 #include <QFileInfo>
 
@@ -52,6 +55,24 @@ bool importLegacyIfNeeded(const QDir &course, const Progress &progress)
     }
     MdbImport::importFile(mdb, course.filePath(QString::fromLatin1(CourseDatabase::FileName)), progress);
     return true;
+}
+
+QString plainPasswordNotice(const QString &mdbPath)
+{
+    return u"Курс перенесён из файла \"%1\". Пароль преподавателя в этом файле записан открытым текстом: "
+           u"его узнает любой, кто может прочитать файл. Korvent хранит пароль только в виде хеша, а старый файл "
+           u"больше не нужен."_s.arg(QDir::toNativeSeparators(QFileInfo(mdbPath).absoluteFilePath()));
+}
+
+void offerToRemovePlainPassword(const QString &mdbPath)
+{
+    const QString name = QDir::toNativeSeparators(QFileInfo(mdbPath).absoluteFilePath());
+    const bool remove = Messages::instance().confirm(plainPasswordNotice(mdbPath)
+        + u"\n\nУдалить \"%1\" сейчас? Если файл нужен, перенесите его туда, где его не прочтут посторонние."_s.arg(
+            name));
+    if (remove && !QFile::remove(mdbPath)) {
+        Messages::instance().error(u"Не удаётся удалить файл \"%1\"; удалите его вручную"_s.arg(name));
+    }
 }
 
 } // namespace CourseStartup

@@ -1,23 +1,27 @@
 #include "MdbImport.h"
 
 #include "AppError.h"
+#include "ChildProcess.h"
 #include "CourseDatabase.h"
 #include "PasswordHash.h"
+#include "Sqlite.h"
+#include "SystemReason.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringDecoder>
+#include <QtEndian>
 
 #include <mdbtools.h>
-#include <sqlite3.h>
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -30,6 +34,16 @@ namespace {
 constexpr int RowOffsetMask = 0x1fff;
 // Journal rows between two progress reports.
 constexpr qint64 ProgressStep = 4096;
+
+// The import child: ended when it has reported no progress for this long, or
+// when it outgrows this much memory (a whole journal is never held at once).
+constexpr std::chrono::milliseconds ChildSilence { 8000 };
+constexpr qint64 ChildMemory = qint64(2) << 30;
+constexpr qint64 ChildOutput = qint64(16) << 20;
+// Lines of the child's standard output meant for the parent start with this.
+const QByteArray ReportPrefix = "korvent-import";
+// What the front checks read of a file: the header up to the version byte.
+constexpr qsizetype JetHeaderSize = 0x15;
 
 const std::array<QString, 8> LessonFields
     = { u"urok"_s, u"htm"_s, u"jpg"_s, u"avi"_s, u"test"_s, u"mid"_s, u"wav"_s, u"exe"_s };
@@ -344,54 +358,6 @@ private:
     int m_code, m_urok, m_data, m_ocenka, m_fio, m_gruppa;
 };
 
-// A prepared insert run straight on the SQLite handle: binding through
-// QSqlQuery costs several times the insert itself, which tells on a journal of
-// a million rows.
-class Insert {
-    Q_DISABLE_COPY_MOVE(Insert)
-
-public:
-    Insert(sqlite3 *db, const char *sql)
-        : m_db(db)
-    {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK) {
-            m_statement = nullptr;
-        }
-    }
-
-    ~Insert() { sqlite3_finalize(m_statement); }
-
-    bool isValid() const { return m_statement != nullptr; }
-
-    // A null QVariant is NULL; whole numbers go in as integers, the rest as texts.
-    void bind(int index, const QVariant &value)
-    {
-        if (!value.isValid()) {
-            sqlite3_bind_null(m_statement, index);
-        } else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
-            sqlite3_bind_int64(m_statement, index, value.toLongLong());
-        } else {
-            const QString text = value.toString();
-            // A null pointer would bind NULL, so the empty text gets one of its own.
-            const void *data
-                = text.isEmpty() ? static_cast<const void *>(u"") : static_cast<const void *>(text.constData());
-            sqlite3_bind_text16(m_statement, index, data, static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
-        }
-    }
-
-    // Runs the insert; gives the database's complaint, or an empty text.
-    QString run()
-    {
-        const int result = sqlite3_step(m_statement);
-        sqlite3_reset(m_statement);
-        return result == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(m_db));
-    }
-
-private:
-    sqlite3 *m_db;
-    sqlite3_stmt *m_statement = nullptr;
-};
-
 // A new course database being filled inside one transaction.
 class CourseWriter {
     Q_DISABLE_COPY_MOVE(CourseWriter)
@@ -404,30 +370,23 @@ public:
         m_db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connection);
         m_db.setDatabaseName(path);
         if (!m_db.open()) {
-            fail(m_db.lastError().text());
+            fail(SystemReason::explain(m_db.lastError().text()));
         }
         QSqlQuery pragma(m_db);
         // No rollback journal: a file that is not finished is deleted whole.
         if (!pragma.exec(u"PRAGMA journal_mode=OFF"_s)) {
-            fail(pragma.lastError().text());
+            fail(SystemReason::explain(pragma.lastError().text()));
         }
         CourseDatabase::createSchema(m_db);
-        if (!m_db.transaction()) {
-            fail(m_db.lastError().text());
-        }
-        const QVariant handle = m_db.driver()->handle();
-        if (qstrcmp(handle.typeName(), "sqlite3*") != 0 || !*static_cast<sqlite3 *const *>(handle.constData())) {
-            fail(u"нет доступа к SQLite"_s);
-        }
-        sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
-        m_lesson.emplace(
-            db, "INSERT INTO urok (id, urok, htm, jpg, avi, test, mid, wav, exe) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        m_journal.emplace(
-            db, "INSERT INTO jurnal (\"код\", urok, data, ocenka, fio, gruppa) VALUES (?, ?, ?, ?, ?, ?)");
-        m_password.emplace(db, "INSERT INTO pas (pas) VALUES (?)");
-        if (!m_lesson->isValid() || !m_journal->isValid() || !m_password->isValid()) {
-            fail(QString::fromUtf8(sqlite3_errmsg(db)));
-        }
+        guarded([&] {
+            sqlite3 *db = Sqlite::handle(m_db);
+            m_transaction.emplace(db);
+            m_lesson.emplace(db,
+                u"INSERT INTO urok (id, urok, htm, jpg, avi, test, mid, wav, exe) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+            m_journal.emplace(
+                db, u"INSERT INTO jurnal (\"код\", urok, data, ocenka, fio, gruppa) VALUES (?, ?, ?, ?, ?, ?)"_s);
+            m_password.emplace(db, u"INSERT INTO pas (pas) VALUES (?)"_s);
+        });
     }
 
     ~CourseWriter()
@@ -435,6 +394,7 @@ public:
         m_lesson.reset();
         m_journal.reset();
         m_password.reset();
+        m_transaction.reset();
         m_db.close();
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connection);
@@ -442,35 +402,39 @@ public:
 
     void addLesson(const QVariant &id, const std::array<QVariant, 8> &fields)
     {
-        m_lesson->bind(1, id);
-        for (size_t i = 0; i < fields.size(); ++i) {
-            m_lesson->bind(static_cast<int>(i) + 2, fields[i]);
-        }
-        run(*m_lesson);
+        guarded([&] {
+            m_lesson->bind(1, id);
+            for (size_t i = 0; i < fields.size(); ++i) {
+                m_lesson->bind(static_cast<int>(i) + 2, fields[i]);
+            }
+            m_lesson->run();
+        });
     }
 
     void addJournal(const MdbImport::JournalRow &row)
     {
-        m_journal->bind(1, row.code);
-        m_journal->bind(2, row.urok);
-        m_journal->bind(3, row.data);
-        m_journal->bind(4, row.ocenka);
-        m_journal->bind(5, row.fio);
-        m_journal->bind(6, row.gruppa);
-        run(*m_journal);
+        guarded([&] {
+            m_journal->bind(1, row.code);
+            m_journal->bind(2, row.urok);
+            m_journal->bind(3, row.data);
+            m_journal->bind(4, row.ocenka);
+            m_journal->bind(5, row.fio);
+            m_journal->bind(6, row.gruppa);
+            m_journal->run();
+        });
     }
 
     void addPassword(const QVariant &hash)
     {
-        m_password->bind(1, hash);
-        run(*m_password);
+        guarded([&] {
+            m_password->bind(1, hash);
+            m_password->run();
+        });
     }
 
     void commit()
     {
-        if (!m_db.commit()) {
-            fail(m_db.lastError().text());
-        }
+        guarded([&] { m_transaction->commit(); });
     }
 
 private:
@@ -479,11 +443,13 @@ private:
         throw AppError(u"Не удаётся записать базу данных курса \"%1\": %2"_s.arg(displayPath(m_path), reason));
     }
 
-    void run(Insert &insert)
+    // The database's complaint, told as a failure to write this file.
+    template <typename Work> void guarded(Work &&work) const
     {
-        const QString error = insert.run();
-        if (!error.isNull()) {
-            fail(error);
+        try {
+            work();
+        } catch (const AppError &e) {
+            fail(e.message());
         }
     }
 
@@ -492,9 +458,10 @@ private:
     QString m_path;
     QString m_connection;
     QSqlDatabase m_db;
-    std::optional<Insert> m_lesson;
-    std::optional<Insert> m_journal;
-    std::optional<Insert> m_password;
+    std::optional<Sqlite::Transaction> m_transaction;
+    std::optional<Sqlite::Statement> m_lesson;
+    std::optional<Sqlite::Statement> m_journal;
+    std::optional<Sqlite::Statement> m_password;
 };
 
 struct Lesson {
@@ -506,7 +473,7 @@ struct Lesson {
 
 namespace MdbImport {
 
-void importFile(const QString &mdbPath, const QString &targetPath, const Progress &progress)
+Outcome importInProcess(const QString &mdbPath, const QString &targetPath, const Progress &progress)
 {
     if (QFileInfo::exists(targetPath)) {
         throw AppError(u"База данных курса \"%1\" уже есть: импорт не заменяет её"_s.arg(displayPath(targetPath)));
@@ -543,11 +510,13 @@ void importFile(const QString &mdbPath, const QString &targetPath, const Progres
     }
     // The program only ever reads the first password row.
     QVariant passwordHash;
+    Outcome outcome;
     const bool hasPassword = passwordTable.next();
     if (hasPassword) {
         const QVariant password = passwordTable.text(passwordColumn);
         if (!password.isNull()) {
             passwordHash = PasswordHash::hash(password.toString());
+            outcome.plainPassword = !password.toString().isEmpty() && !PasswordHash::isHash(password.toString());
         }
     }
 
@@ -585,6 +554,106 @@ void importFile(const QString &mdbPath, const QString &targetPath, const Progres
     if (!QFile::rename(partPath, targetPath)) {
         QFile::remove(partPath);
         throw AppError(u"Не удаётся записать базу данных курса \"%1\""_s.arg(displayPath(targetPath)));
+    }
+    return outcome;
+}
+
+Outcome importFile(const QString &mdbPath, const QString &targetPath, const Progress &progress)
+{
+    if (QFileInfo::exists(targetPath)) {
+        throw AppError(u"База данных курса \"%1\" уже есть: импорт не заменяет её"_s.arg(displayPath(targetPath)));
+    }
+    {
+        QFile file(mdbPath);
+        if (!file.open(QIODevice::ReadOnly)) {
+            failRead(mdbPath, u"файл не найден"_s);
+        }
+        checkFront(file.read(JetHeaderSize), file.size(), mdbPath);
+    }
+
+    ChildProcess::Limits limits;
+    limits.silence = ChildSilence;
+    limits.memory = ChildMemory;
+    limits.maxOutput = ChildOutput;
+    Outcome outcome;
+    std::exception_ptr abandoned;
+    const ChildProcess::Result result
+        = ChildProcess::run({ QString::fromLatin1(MdbImport::ChildCommand), QFileInfo(mdbPath).absoluteFilePath(),
+                                QFileInfo(targetPath).absoluteFilePath() },
+            limits, ReportPrefix, [&](const QByteArray &line) {
+                const QList<QByteArray> words = line.split(' ');
+                if (words.value(1) == "plain-password") {
+                    outcome.plainPassword = true;
+                } else if (words.value(1) == "progress" && progress) {
+                    try {
+                        progress(words.value(2).toLongLong(), words.value(3).toLongLong());
+                    } catch (...) {
+                        abandoned = std::current_exception();
+                        return false;
+                    }
+                }
+                return true;
+            });
+    // Whatever a child that did not finish left behind goes.
+    auto clean = [&] {
+        QFile::remove(targetPath + u".part"_s);
+        if (result.status != ChildProcess::Result::Status::Finished || result.exitCode != 0) {
+            QFile::remove(targetPath);
+        }
+    };
+    if (abandoned) {
+        clean();
+        QFile::remove(targetPath);
+        std::rethrow_exception(abandoned);
+    }
+    if (result.status != ChildProcess::Result::Status::Finished) {
+        clean();
+        qWarning("import of %s ended: %s", qPrintable(mdbPath), qPrintable(result.errorTail));
+        failDamaged(mdbPath);
+    }
+    if (result.exitCode == ChildProcess::ReportedFailure) {
+        clean();
+        throw AppError(QString::fromUtf8(result.output).trimmed());
+    }
+    if (result.exitCode != 0 || !QFileInfo(targetPath).isFile()) {
+        clean();
+        failRead(mdbPath, result.errorTail.isEmpty() ? u"импорт прерван"_s : result.errorTail);
+    }
+    return outcome;
+}
+
+int childMain(const QString &mdbPath, const QString &targetPath)
+{
+    QFile out;
+    if (!out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        return 1;
+    }
+    try {
+        const Outcome outcome = importInProcess(mdbPath, targetPath, [&](qint64 done, qint64 total) {
+            out.write(ReportPrefix + " progress " + QByteArray::number(done) + ' ' + QByteArray::number(total) + '\n');
+        });
+        if (outcome.plainPassword) {
+            out.write(ReportPrefix + " plain-password\n");
+        }
+    } catch (const AppError &e) {
+        out.write(e.message().toUtf8());
+        return ChildProcess::ReportedFailure;
+    }
+    return 0;
+}
+
+void checkFront(const QByteArray &head, qint64 fileSize, const QString &mdbPath)
+{
+    // "Standard Jet DB" (Jet 3 and 4) or "Standard ACE DB", then the version.
+    if (head.size() < JetHeaderSize || qFromLittleEndian<quint32>(head.constData()) != 0x100
+        || (head.mid(4, 16) != QByteArrayView("Standard Jet DB\0", 16)
+            && head.mid(4, 16) != QByteArrayView("Standard ACE DB\0", 16))) {
+        failDamaged(mdbPath);
+    }
+    const int version = static_cast<unsigned char>(head.at(0x14));
+    const qint64 pageSize = version == 0 ? 2048 : 4096;
+    if (version > 5 || fileSize < 2 * pageSize || fileSize % pageSize != 0) {
+        failDamaged(mdbPath);
     }
 }
 

@@ -1,11 +1,13 @@
 #include "AppError.h"
 #include "CourseDatabase.h"
+#include "Journal.h"
 #include "Table.h"
 #include "TableModel.h"
 #include "Unit2.h"
 
 #include <QAbstractItemModelTester>
 #include <QDate>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -80,6 +82,8 @@ private Q_SLOTS:
     void deleteWhileInsertingDropsNewRowOnly();
     void filter_data();
     void filter();
+    void postedRowMeetsTheViewsFilter_data();
+    void postedRowMeetsTheViewsFilter();
     void filterSettingRules();
     void filteredViewEditDeleteAndEof();
     void filterTextRoundTrip_data();
@@ -90,6 +94,8 @@ private Q_SLOTS:
     void startupFailures();
     void modelFollowsTable();
     void changesSurviveReopen();
+    void resultRowAndItsCompanionsAreOneWrite_data();
+    void resultRowAndItsCompanionsAreOneWrite();
 };
 
 void TestTable::stateRules_data()
@@ -369,6 +375,53 @@ void TestTable::filter()
     QCOMPARE(j.rowCount(), 5);
 }
 
+void TestTable::postedRowMeetsTheViewsFilter_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("fio");
+    QTest::addColumn<QVariant>("ocenka");
+    QTest::addColumn<bool>("inView");
+
+    QTest::addRow("number field against a word matches nothing") << "ocenka='abc'"
+                                                                 << "A" << QVariant(0) << false;
+    QTest::addRow("number field against digits in quotes") << "ocenka='5'"
+                                                           << "A" << QVariant(5) << true;
+    QTest::addRow("null points are not zero") << "ocenka=0"
+                                              << "A" << QVariant() << false;
+    QTest::addRow("a name no row held before") << "fio='Новиков'"
+                                               << "Новиков" << QVariant(1) << true;
+    QTest::addRow("another name") << "fio='A'"
+                                  << "B" << QVariant(1) << false;
+    QTest::addRow("every clause must hold") << "fio='A' and ocenka=0"
+                                            << "A" << QVariant(3) << false;
+    QTest::addRow("date field against a word") << "data='abc'"
+                                               << "A" << QVariant(0) << false;
+}
+
+// A row posted into a filtered view stays in it exactly when re-reading the
+// rows would keep it there.
+void TestTable::postedRowMeetsTheViewsFilter()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, fio);
+    QFETCH(QVariant, ocenka);
+    QFETCH(bool, inView);
+    Course course;
+    course.exec(u"INSERT INTO jurnal (fio, ocenka) VALUES ('A', 0), ('B', 5)"_s);
+    auto dm = course.open();
+    Table &j = *dm->Tjurnal;
+    j.setFilter(filter);
+    j.setFiltered(true);
+    const int before = j.rowCount();
+    j.insert();
+    j.setValue(u"fio"_s, fio);
+    j.setValue(u"ocenka"_s, ocenka);
+    j.post();
+    QCOMPARE(j.rowCount(), before + (inView ? 1 : 0));
+    j.refresh();
+    QCOMPARE(j.rowCount(), before + (inView ? 1 : 0));
+}
+
 void TestTable::filterSettingRules()
 {
     Course course;
@@ -607,6 +660,54 @@ void TestTable::changesSurviveReopen()
     dm.reset();
     dm = course.open();
     QVERIFY(dm->Turok->value(u"jpg"_s).isNull());
+}
+
+void TestTable::resultRowAndItsCompanionsAreOneWrite_data()
+{
+    QTest::addColumn<bool>("companionFails");
+    QTest::addRow("both written") << false;
+    QTest::addRow("companion refused: neither") << true;
+}
+
+// Rows written with a result row, in its transaction, stand or fall with it.
+void TestTable::resultRowAndItsCompanionsAreOneWrite()
+{
+    QFETCH(bool, companionFails);
+    Course course;
+    auto dm = course.open();
+    Table &j = *dm->Tjurnal;
+    course.exec(u"CREATE TABLE companion (key INTEGER)"_s);
+    if (companionFails) {
+        course.exec(u"CREATE TRIGGER refuse BEFORE INSERT ON companion BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+    }
+    auto count = [&](const QString &table) {
+        QSqlQuery q(QSqlDatabase::database(u"setup"_s));
+        return q.exec(u"SELECT count(*) FROM "_s + table) && q.next() ? q.value(0).toInt() : -1;
+    };
+    const Journal::Row row { u"Закон Ома"_s, u"Иванов"_s, u"П-21"_s, 75, QDate(2026, 12, 16) };
+    qint64 given = -1;
+    const QString error = errorOf([&] {
+        const qint64 key = Journal::writeResult(j, row, [&](qint64 k) {
+            given = k;
+            QSqlQuery q(j.database());
+            q.prepare(u"INSERT INTO companion (key) VALUES (?)"_s);
+            q.addBindValue(k);
+            if (!q.exec()) {
+                throw AppError(q.lastError().text());
+            }
+        });
+        QCOMPARE(key, given);
+    });
+    QCOMPARE(j.state(), Table::State::Browse);
+    QCOMPARE(error.contains(u"refused"_s), companionFails);
+    QCOMPARE(count(u"jurnal"_s), companionFails ? 0 : 1);
+    QCOMPARE(count(u"companion"_s), companionFails ? 0 : 1);
+    QCOMPARE(j.rowCount(), companionFails ? 0 : 1);
+    if (!companionFails) {
+        QCOMPARE(j.value(u"код"_s).toLongLong(), given);
+        QCOMPARE(j.value(u"ocenka"_s).toLongLong(), 75);
+        QCOMPARE(j.value(u"urok"_s).toString(), u"Закон Ома"_s);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTable)

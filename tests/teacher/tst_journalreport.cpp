@@ -106,7 +106,8 @@ void TestJournalReport::initTestCase()
     // be Arial's or its metric twin's, never some arbitrary fallback.
     const QString family = QFontInfo(m_report.font(m_report.reportTemplate().bands.at(1).items.at(1))).family();
     if (family != u"Arial"_s && family != u"Liberation Sans"_s) {
-        QSKIP(qPrintable(u"Neither Arial nor Liberation Sans is installed (got %1)"_s.arg(family)));
+        QFAIL(qPrintable(
+            u"install fonts-liberation: neither Arial nor Liberation Sans is installed (got %1)"_s.arg(family)));
     }
 }
 
@@ -413,8 +414,13 @@ void TestJournalReport::printsTheJournalTableInView()
     Table &jurnal = *dm.Tjurnal;
     jurnal.setFilterClauses(filter);
     jurnal.setFiltered(filtered);
-    TableRowSource rows(jurnal);
-    const ReportDocument doc = m_report.layout(rows);
+    jurnal.last();
+    const int before = jurnal.currentRow();
+    ReportDocument doc;
+    {
+        TableRowSource rows(jurnal);
+        doc = m_report.layout(rows);
+    }
     QCOMPARE(doc.pages.size(), 1);
 
     QStringList got;
@@ -426,9 +432,8 @@ void TestJournalReport::printsTheJournalTableInView()
                        .join(u'|'));
     }
     QCOMPARE(got, printed);
-    // The table is left at its end, on its last row.
-    QVERIFY(jurnal.eof());
-    QCOMPARE(jurnal.currentRow(), jurnal.rowCount() - 1);
+    // The table stands on its row from before again.
+    QCOMPARE(jurnal.currentRow(), before);
 }
 
 QTEST_MAIN(TestJournalReport)
