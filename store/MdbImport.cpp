@@ -3,18 +3,17 @@
 #include "AppError.h"
 #include "CourseDatabase.h"
 #include "PasswordHash.h"
+#include "Sqlite.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringDecoder>
 
 #include <mdbtools.h>
-#include <sqlite3.h>
 
 #include <array>
 #include <atomic>
@@ -344,54 +343,6 @@ private:
     int m_code, m_urok, m_data, m_ocenka, m_fio, m_gruppa;
 };
 
-// A prepared insert run straight on the SQLite handle: binding through
-// QSqlQuery costs several times the insert itself, which tells on a journal of
-// a million rows.
-class Insert {
-    Q_DISABLE_COPY_MOVE(Insert)
-
-public:
-    Insert(sqlite3 *db, const char *sql)
-        : m_db(db)
-    {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK) {
-            m_statement = nullptr;
-        }
-    }
-
-    ~Insert() { sqlite3_finalize(m_statement); }
-
-    bool isValid() const { return m_statement != nullptr; }
-
-    // A null QVariant is NULL; whole numbers go in as integers, the rest as texts.
-    void bind(int index, const QVariant &value)
-    {
-        if (!value.isValid()) {
-            sqlite3_bind_null(m_statement, index);
-        } else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
-            sqlite3_bind_int64(m_statement, index, value.toLongLong());
-        } else {
-            const QString text = value.toString();
-            // A null pointer would bind NULL, so the empty text gets one of its own.
-            const void *data
-                = text.isEmpty() ? static_cast<const void *>(u"") : static_cast<const void *>(text.constData());
-            sqlite3_bind_text16(m_statement, index, data, static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
-        }
-    }
-
-    // Runs the insert; gives the database's complaint, or an empty text.
-    QString run()
-    {
-        const int result = sqlite3_step(m_statement);
-        sqlite3_reset(m_statement);
-        return result == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(m_db));
-    }
-
-private:
-    sqlite3 *m_db;
-    sqlite3_stmt *m_statement = nullptr;
-};
-
 // A new course database being filled inside one transaction.
 class CourseWriter {
     Q_DISABLE_COPY_MOVE(CourseWriter)
@@ -412,22 +363,15 @@ public:
             fail(pragma.lastError().text());
         }
         CourseDatabase::createSchema(m_db);
-        if (!m_db.transaction()) {
-            fail(m_db.lastError().text());
-        }
-        const QVariant handle = m_db.driver()->handle();
-        if (qstrcmp(handle.typeName(), "sqlite3*") != 0 || !*static_cast<sqlite3 *const *>(handle.constData())) {
-            fail(u"нет доступа к SQLite"_s);
-        }
-        sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
-        m_lesson.emplace(
-            db, "INSERT INTO urok (id, urok, htm, jpg, avi, test, mid, wav, exe) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        m_journal.emplace(
-            db, "INSERT INTO jurnal (\"код\", urok, data, ocenka, fio, gruppa) VALUES (?, ?, ?, ?, ?, ?)");
-        m_password.emplace(db, "INSERT INTO pas (pas) VALUES (?)");
-        if (!m_lesson->isValid() || !m_journal->isValid() || !m_password->isValid()) {
-            fail(QString::fromUtf8(sqlite3_errmsg(db)));
-        }
+        guarded([&] {
+            sqlite3 *db = Sqlite::handle(m_db);
+            m_transaction.emplace(db);
+            m_lesson.emplace(db,
+                u"INSERT INTO urok (id, urok, htm, jpg, avi, test, mid, wav, exe) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+            m_journal.emplace(
+                db, u"INSERT INTO jurnal (\"код\", urok, data, ocenka, fio, gruppa) VALUES (?, ?, ?, ?, ?, ?)"_s);
+            m_password.emplace(db, u"INSERT INTO pas (pas) VALUES (?)"_s);
+        });
     }
 
     ~CourseWriter()
@@ -435,6 +379,7 @@ public:
         m_lesson.reset();
         m_journal.reset();
         m_password.reset();
+        m_transaction.reset();
         m_db.close();
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connection);
@@ -442,35 +387,39 @@ public:
 
     void addLesson(const QVariant &id, const std::array<QVariant, 8> &fields)
     {
-        m_lesson->bind(1, id);
-        for (size_t i = 0; i < fields.size(); ++i) {
-            m_lesson->bind(static_cast<int>(i) + 2, fields[i]);
-        }
-        run(*m_lesson);
+        guarded([&] {
+            m_lesson->bind(1, id);
+            for (size_t i = 0; i < fields.size(); ++i) {
+                m_lesson->bind(static_cast<int>(i) + 2, fields[i]);
+            }
+            m_lesson->run();
+        });
     }
 
     void addJournal(const MdbImport::JournalRow &row)
     {
-        m_journal->bind(1, row.code);
-        m_journal->bind(2, row.urok);
-        m_journal->bind(3, row.data);
-        m_journal->bind(4, row.ocenka);
-        m_journal->bind(5, row.fio);
-        m_journal->bind(6, row.gruppa);
-        run(*m_journal);
+        guarded([&] {
+            m_journal->bind(1, row.code);
+            m_journal->bind(2, row.urok);
+            m_journal->bind(3, row.data);
+            m_journal->bind(4, row.ocenka);
+            m_journal->bind(5, row.fio);
+            m_journal->bind(6, row.gruppa);
+            m_journal->run();
+        });
     }
 
     void addPassword(const QVariant &hash)
     {
-        m_password->bind(1, hash);
-        run(*m_password);
+        guarded([&] {
+            m_password->bind(1, hash);
+            m_password->run();
+        });
     }
 
     void commit()
     {
-        if (!m_db.commit()) {
-            fail(m_db.lastError().text());
-        }
+        guarded([&] { m_transaction->commit(); });
     }
 
 private:
@@ -479,11 +428,13 @@ private:
         throw AppError(u"Не удаётся записать базу данных курса \"%1\": %2"_s.arg(displayPath(m_path), reason));
     }
 
-    void run(Insert &insert)
+    // The database's complaint, told as a failure to write this file.
+    template <typename Work> void guarded(Work &&work) const
     {
-        const QString error = insert.run();
-        if (!error.isNull()) {
-            fail(error);
+        try {
+            work();
+        } catch (const AppError &e) {
+            fail(e.message());
         }
     }
 
@@ -492,9 +443,10 @@ private:
     QString m_path;
     QString m_connection;
     QSqlDatabase m_db;
-    std::optional<Insert> m_lesson;
-    std::optional<Insert> m_journal;
-    std::optional<Insert> m_password;
+    std::optional<Sqlite::Transaction> m_transaction;
+    std::optional<Sqlite::Statement> m_lesson;
+    std::optional<Sqlite::Statement> m_journal;
+    std::optional<Sqlite::Statement> m_password;
 };
 
 struct Lesson {

@@ -6,20 +6,13 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "ColumnStore.h"
+#include "Filter.h"
+#include "TableBackend.h"
+
 #include <functional>
 #include <memory>
 #include <vector>
-
-class TableStorage;
-
-// One field = value comparison of a table filter. The value is a text
-// (QString) or a whole number (qint64).
-struct FilterClause {
-    QString field;
-    QVariant value;
-
-    bool operator==(const FilterClause &) const = default;
-};
 
 // A cursor over one database table, with one current row and one state, in
 // the manner of a classic data-aware dataset:
@@ -29,8 +22,9 @@ struct FilterClause {
 //    integer (qint64) or date (QDate);
 //  - Edit/Insert put one row into a pending state that Post writes;
 //    Locate, Insert, First, Filter and Filtered post a pending change first.
-// Rows are kept column by column (texts interned per column), so that a
-// journal of a million rows opens, filters and deletes quickly and small.
+// Rows are kept column by column (ColumnStore), so that a journal of a million
+// rows opens, filters and deletes quickly and small; how they are read and
+// written is the back end's business (TableBackend).
 class Table : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Table)
@@ -62,7 +56,6 @@ public:
     State state() const { return m_state; }
     bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
 
-    QStringList fieldNames() const;
     int fieldIndex(const QString &name) const; // -1 when absent
 
     // Read field / Write field.
@@ -73,7 +66,13 @@ public:
     bool locate(const QString &field, const QString &key);
     void insert();
     void edit();
+    // Writes the pending change. A refused change is cancelled, never left
+    // pending, and the failure is thrown.
     void post();
+    // Posts an insert and runs sameTransaction, given the new row's key, in
+    // the same transaction: the row and whatever it writes go in together or
+    // not at all.
+    void post(const std::function<void(qint64 key)> &sameTransaction);
     void cancel();
     void remove(); // Delete
 
@@ -87,7 +86,6 @@ public:
     void prior();
     void last();
     bool eof() const { return m_eof; }
-    bool bof() const { return m_bof; }
 
     // The rows in view (all rows, or the matching ones while filtered), the
     // pending new row included while inserting.
@@ -108,12 +106,28 @@ public:
     void setFiltered(bool on);
 
     // The text form of clauses: single-quoted literals with inner quotes doubled.
-    static QString filterText(const QList<FilterClause> &clauses);
+    static QString filterText(const QList<FilterClause> &clauses) { return Filter::text(clauses); }
     // Parses a filter text; throws AppError when it cannot be read.
-    static QList<FilterClause> parseFilter(const QString &text);
+    static QList<FilterClause> parseFilter(const QString &text) { return Filter::parse(text); }
 
     // Re-reads every row from the database (the navigator's refresh).
     void refresh();
+
+    // While one lives, views do not follow the current row: a batch walk
+    // (a report) moves it without a grid selecting and scrolling at every
+    // step. At its end the table stands on its row from before again.
+    class Walk {
+        Q_DISABLE_COPY_MOVE(Walk)
+
+    public:
+        explicit Walk(Table &table);
+        ~Walk();
+
+    private:
+        Table &m_table;
+        int m_row;
+        bool m_eof;
+    };
 
 Q_SIGNALS:
     // Views are told before and after every change of the rows in view, so
@@ -135,19 +149,19 @@ Q_SIGNALS:
 private:
     void requireOpen() const;
     void completePending();
-    void readAll();
     void rebuildView();
     // Rebuilds the view and stands on its first row.
     void rebuildViewAtFirst();
-    QString selectRows(const QString &tail) const;
     void setCurrent(int row, bool atEnd = false);
     void setState(State s);
-    bool matchesFilter(quint32 storageRow) const;
-    qint64 insertRow();
-    void updateRow();
+    bool filterActive() const { return m_filtered && !m_filterClauses.isEmpty(); }
+    std::vector<TableBackend::FieldValue> assignedValues() const;
+    void postEdit();
+    void postInsert(const std::function<void(qint64 key)> &sameTransaction);
+    // The pending new row at this position leaves the view; the table browses.
+    void dropNewRow(int position);
     void removeFromView(int viewRow);
     void resetView(const std::function<void()> &change);
-    QVariant storedValue(quint32 storageRow, int field) const;
     QVariant converted(int field, const QVariant &value) const;
     int requireField(const QString &name) const;
     void checkFilterFields(const QList<FilterClause> &clauses) const;
@@ -155,15 +169,16 @@ private:
     QString m_connectionName;
     QString m_tableName;
     QList<DeclaredField> m_declared;
-    std::unique_ptr<TableStorage> m_store;
+    std::unique_ptr<TableBackend> m_backend;
+    ColumnStore m_store;
     std::vector<quint32> m_view; // storage rows in view
     int m_current = -1;
     bool m_eof = true;
-    bool m_bof = true;
     State m_state = State::Inactive;
     std::vector<QVariant> m_pending; // field values while editing/inserting
     std::vector<bool> m_assigned;
     int m_beforeInsert = -1; // current row to return to when an insert is dropped
+    int m_walks = 0; // Walks alive: currentChanged is held back
     QString m_filterText;
     QList<FilterClause> m_filterClauses;
     bool m_filtered = false;

@@ -80,6 +80,8 @@ private Q_SLOTS:
     void deleteWhileInsertingDropsNewRowOnly();
     void filter_data();
     void filter();
+    void postedRowMeetsTheViewsFilter_data();
+    void postedRowMeetsTheViewsFilter();
     void filterSettingRules();
     void filteredViewEditDeleteAndEof();
     void filterTextRoundTrip_data();
@@ -367,6 +369,53 @@ void TestTable::filter()
     QCOMPARE(j.eof(), expected.isEmpty());
     j.setFiltered(false);
     QCOMPARE(j.rowCount(), 5);
+}
+
+void TestTable::postedRowMeetsTheViewsFilter_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("fio");
+    QTest::addColumn<QVariant>("ocenka");
+    QTest::addColumn<bool>("inView");
+
+    QTest::addRow("number field against a word matches nothing") << "ocenka='abc'"
+                                                                 << "A" << QVariant(0) << false;
+    QTest::addRow("number field against digits in quotes") << "ocenka='5'"
+                                                           << "A" << QVariant(5) << true;
+    QTest::addRow("null points are not zero") << "ocenka=0"
+                                              << "A" << QVariant() << false;
+    QTest::addRow("a name no row held before") << "fio='Новиков'"
+                                               << "Новиков" << QVariant(1) << true;
+    QTest::addRow("another name") << "fio='A'"
+                                  << "B" << QVariant(1) << false;
+    QTest::addRow("every clause must hold") << "fio='A' and ocenka=0"
+                                            << "A" << QVariant(3) << false;
+    QTest::addRow("date field against a word") << "data='abc'"
+                                               << "A" << QVariant(0) << false;
+}
+
+// A row posted into a filtered view stays in it exactly when re-reading the
+// rows would keep it there.
+void TestTable::postedRowMeetsTheViewsFilter()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, fio);
+    QFETCH(QVariant, ocenka);
+    QFETCH(bool, inView);
+    Course course;
+    course.exec(u"INSERT INTO jurnal (fio, ocenka) VALUES ('A', 0), ('B', 5)"_s);
+    auto dm = course.open();
+    Table &j = *dm->Tjurnal;
+    j.setFilter(filter);
+    j.setFiltered(true);
+    const int before = j.rowCount();
+    j.insert();
+    j.setValue(u"fio"_s, fio);
+    j.setValue(u"ocenka"_s, ocenka);
+    j.post();
+    QCOMPARE(j.rowCount(), before + (inView ? 1 : 0));
+    j.refresh();
+    QCOMPARE(j.rowCount(), before + (inView ? 1 : 0));
 }
 
 void TestTable::filterSettingRules()
