@@ -249,7 +249,7 @@ void TestJournalView::printsTheRowsInView()
 {
     const QString gs = ghostscript();
     if (gs.isEmpty()) {
-        QSKIP("Ghostscript (gs) is needed to read the text of the saved PDF back");
+        QFAIL("install ghostscript: it reads the text of the saved PDF back");
     }
     TForm4 &w = *m_form;
     w.show();
@@ -263,9 +263,17 @@ void TestJournalView::printsTheRowsInView()
     // The text layer gives Latin letters and digits back reliably: the two
     // rows of the student, told apart by their dates, and no other row.
     QCOMPARE(printed.count(u"O'Brien"_s), 2);
-    QCOMPARE(printed.count(QRegularExpression(u"\\b\\d+\\s+Mar\\s+2024"_s)), 2);
-    QVERIFY2(printed.contains(QRegularExpression(u"\\b2\\s+Mar\\s+2024"_s)), qPrintable(printed));
-    QVERIFY2(printed.contains(QRegularExpression(u"\\b3\\s+Mar\\s+2024"_s)), qPrintable(printed));
+    // Dates as the desktop writes them: dd.MM.yyyy in a Russian classroom.
+    const bool russian = QLocale::system().language() == QLocale::Russian;
+    const auto printedDate = [&](int day) {
+        const QDate date(2024, 3, day);
+        const QString text
+            = russian ? date.toString(u"dd.MM.yyyy"_s) : QLocale::system().toString(date, QLocale::ShortFormat);
+        return QRegularExpression(u"(?<!\\d)"_s + QRegularExpression::escape(text).replace(u"\\ "_s, u"\\s+"_s));
+    };
+    QVERIFY2(printed.count(printedDate(2)) == 1, qPrintable(printed));
+    QVERIFY2(printed.count(printedDate(3)) == 1, qPrintable(printed));
+    QVERIFY2(!printed.contains(printedDate(1)) && !printed.contains(printedDate(4)), qPrintable(printed));
 }
 
 QTEST_MAIN(TestJournalView)

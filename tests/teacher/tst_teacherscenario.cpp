@@ -219,7 +219,7 @@ void TestTeacherScenario::printsOneStudentsJournal()
 {
     const QString gs = ghostscript();
     if (gs.isEmpty()) {
-        QSKIP("Ghostscript (gs) is needed to read the text of the saved PDF back");
+        QFAIL("install ghostscript: it reads the text of the saved PDF back");
     }
     const QString pdf = m_dir->filePath(u"jurnal.pdf"_s);
     Program program;
