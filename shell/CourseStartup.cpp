@@ -39,7 +39,8 @@ QString pendingImport(const QDir &course)
 bool holdsCourse(const QDir &course)
 {
     return QFileInfo::exists(course.filePath(QString::fromLatin1(CourseDatabase::FileName)))
-        || !legacyDatabase(course).isEmpty() || QFileInfo::exists(course.filePath(u"log.log"_s));
+        || !legacyDatabase(course).isEmpty() || QFileInfo::exists(course.filePath(u"log.log"_s))
+        || CourseSettings(course.path()).hasDatabase();
 }
 
 QString noCourseMessage(const QDir &course)

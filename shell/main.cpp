@@ -9,6 +9,7 @@ int main(int argc, char **argv)
         {
             CourseCommands::newCourse(),
             CourseCommands::importMdb(),
+            CourseCommands::uploadCourse(),
         },
         CourseCommands::openCourse);
 }
