@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "AviWriter.h"
 #include "CourseDatabase.h"
+#include "CourseSettings.h"
 #include "DemoMelody.h"
 #include "DemoPictures.h"
 #include "MhtWriter.h"
@@ -443,4 +444,16 @@ void DemoCourse::build(const QString &password, const Programs &programs, bool r
     m_parallelcalc = copyProgram(programs.parallelcalc);
     writeTree();
     writeDatabase(password);
+    writeSettings();
+}
+
+void DemoCourse::writeSettings()
+{
+    CourseSettings::Course course;
+    course.title = u"Электрический ток"_s;
+    course.subtitle = u"для учащихся 8–9 классов"_s;
+    course.credits = u"Авторы-составители:\nканд. пед. наук, доцент И. П. Светлов\nканд. физ.-мат. наук О. Н. Кравец"_s;
+    course.place = u"Новосибирск 2026"_s;
+    CourseSettings(m_dir).setCourse(course);
+    m_report << u"настройки курса: korvent.ini (название, авторы)"_s;
 }

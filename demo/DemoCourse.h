@@ -36,6 +36,7 @@ private:
     void writeTest();
     QString copyProgram(const QString &program);
     void writeTree();
+    void writeSettings();
     void writeDatabase(const QString &password);
 
     QString m_dir;

@@ -18,12 +18,14 @@ packages=(
     espeak-ng gstreamer1.0-plugins-base-apps
     fonts-liberation fonts-liberation2 fonts-dejavu-core
     xvfb xauth
+    libxlsxwriter-dev qt6-charts-dev
     # Run-time data the libraries load by name, which no Depends pulls in:
     fonts-urw-base35          # libwmf draws metafile text with the URW base fonts
     qt6-translations-l10n     # Qt's own buttons and dialogs in Russian
     libqt6svg6                # SVG pictures and icons (image format plugin)
     espeak-ng-data            # the narration voices of the demo course
     # Tests:
+    python3-openpyxl          # reads the exported workbooks back
     ghostscript               # reads the saved journal PDF back
     locales                   # ru_RU.UTF-8 for the tests under a Russian locale
     dpkg-dev                  # dpkg-shlibdeps for the .deb's Depends

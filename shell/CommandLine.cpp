@@ -96,8 +96,13 @@ Choice choose(const QCommandLineParser &parser, const QList<Command> &commands)
             }
         }
     }
-    if (!parser.positionalArguments().isEmpty()) {
-        choice.error = u"Лишний аргумент: %1"_s.arg(parser.positionalArguments().constFirst());
+    const QStringList plain = parser.positionalArguments();
+    const bool takesOne = choice.command && !choice.command->argument.isEmpty();
+    if (plain.size() > (takesOne ? 1 : 0)) {
+        choice.error = u"Лишний аргумент: %1"_s.arg(plain.at(takesOne ? 1 : 0));
+    } else if (takesOne && plain.isEmpty()) {
+        choice.error = u"После %1 %2 нужен аргумент %3."_s.arg(
+            optionText(choice.command->option), choice.command->option.valueName(), choice.command->argument);
     }
     return choice;
 }

@@ -30,6 +30,9 @@ struct Command {
     std::function<int(const Call &)> run;
     // Options that only make sense beside this command ("--title TEXT").
     QList<QCommandLineOption> extras = {};
+    // The name of the one plain argument the command takes after its value
+    // ("--import-test FILE DIR"), empty for none.
+    QString argument = {};
 };
 
 // Exit code of a command line the program cannot understand.

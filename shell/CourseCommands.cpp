@@ -3,9 +3,11 @@
 #include "AppError.h"
 #include "CourseDatabase.h"
 #include "CourseStartup.h"
+#include "CourseTemplate.h"
 #include "MdbImport.h"
 #include "PasswordPrompt.h"
 #include "TerminalProgress.h"
+#include "TestImport.h"
 #include "Unit2.h"
 #include "Unit6.h"
 #include "Windows.h"
@@ -72,17 +74,54 @@ CommandLine::Command newCourse()
 {
     return { QCommandLineOption(u"new-course"_s,
                  u"Создать пустой курс в папке ПАПКА; пароль преподавателя вводится дважды."_s, u"ПАПКА"_s),
-        CommandLine::Needs::Terminal, [](const CommandLine::Call &call) {
+        CommandLine::Needs::Terminal,
+        [](const CommandLine::Call &call) {
             const QString dir = call.args.value(u"new-course"_s);
+            QString title = call.args.value(u"title"_s).trimmed();
+            if (title.isEmpty()) {
+                title = QFileInfo(QDir(dir).absolutePath()).fileName();
+            }
             try {
                 CourseDatabase::createCourse(dir, PasswordPrompt::askTwice());
+                CourseTemplate::write(dir, title);
             } catch (const AppError &e) {
                 printError(e.message());
                 return 1;
             }
             std::printf("Курс создан в \"%s\"\n", QDir(dir).absolutePath().toLocal8Bit().constData());
             return 0;
-        } };
+        },
+        { QCommandLineOption(u"title"_s,
+            u"Название нового курса для начальной страницы и окна входа (без него — имя папки)."_s, u"ТЕКСТ"_s) } };
+}
+
+CommandLine::Command importTest()
+{
+    return { QCommandLineOption(u"import-test"_s,
+                 u"Собрать тест в новой папке ПАПКА (ключ otwet.txt и страницы вопросов) из файла ФАЙЛ в формате "
+                 "GIFT, Aiken или CSV: --import-test ФАЙЛ ПАПКА."_s,
+                 u"ФАЙЛ"_s),
+        CommandLine::Needs::Terminal,
+        [](const CommandLine::Call &call) {
+            const QString dir = call.args.positionalArguments().constFirst();
+            TestImport::ImportedTest test;
+            try {
+                test = TestImport::importFile(call.args.value(u"import-test"_s), dir);
+            } catch (const AppError &e) {
+                printError(e.message());
+                return 1;
+            }
+            std::printf("Тест записан в \"%s\": вопросов %d\n", QDir(dir).absolutePath().toLocal8Bit().constData(),
+                int(test.questions.size()));
+            if (!test.skipped.isEmpty()) {
+                std::printf("Пропущены вопросы других видов:\n");
+                for (const QString &line : TestImport::skippedReport(test)) {
+                    std::printf("  %s\n", line.toLocal8Bit().constData());
+                }
+            }
+            return 0;
+        },
+        {}, u"ПАПКА"_s };
 }
 
 CommandLine::Command importMdb()

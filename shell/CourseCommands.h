@@ -5,9 +5,13 @@
 // The commands that make, import and open a course.
 namespace CourseCommands {
 
-// --new-course DIR: an empty course; the password is typed twice on the
-// terminal or read from standard input.
+// --new-course DIR [--title TEXT]: an empty course with a start page, an
+// about page and settings carrying its title; the password is typed twice on
+// the terminal or read from standard input.
 CommandLine::Command newCourse();
+
+// --import-test FILE DIR: a test folder built from a GIFT, Aiken or CSV file.
+CommandLine::Command importTest();
 
 // --import-mdb FILE: a course database made on Windows, imported into the
 // current directory; progress in a dialog, or on the terminal without one.

@@ -1,6 +1,10 @@
 #include "SignInArt.h"
 
+#include "CourseSettings.h"
+
 #include <QBitmap>
+#include <QDir>
+#include <QImageReader>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
@@ -11,18 +15,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Texts of the picture. The two prompts and the button label must read
-// exactly so; the rest is this course's own wording.
-const QString subtitle = u"Электронный учебник"_s;
-const QString courseTitle = u"ЭЛЕКТРИЧЕСКИЙ ТОК"_s;
-const QString audience = u"для учащихся 8–9 классов"_s;
+// The window's own texts: they must read exactly so.
 const QString groupPrompt = u"Введите учебную группу"_s;
 const QString namePrompt = u"Введите ФИО"_s;
-const QString creditsHeading = u"Авторы-составители:"_s;
-const QString creditsFirst = u"канд. пед. наук, доцент И. П. Светлов"_s;
-const QString creditsSecond = u"канд. физ.-мат. наук О. Н. Кравец"_s;
 const QString buttonLabel = u"Вход"_s;
-const QString placeAndYear = u"Новосибирск 2026"_s;
+const QString materialKind = u"Электронный учебник"_s;
 
 // Where things go, in picture pixels.
 const QRectF sheetRect(75, 1, 583, 384);
@@ -33,7 +30,7 @@ const QRectF groupPromptRect(109, 212, 199, 14);
 const QRectF namePromptRect(112, 249, 107, 13);
 const QRectF creditsRect(112, 285, 279, 44);
 const QRectF buttonRect(439, 282, 147, 44);
-const QRectF placeRect(322, 346, 89, 9);
+const QRectF placeRect(246, 344, 240, 12);
 
 const QColor paper(255, 255, 128);
 const QColor paperShade(232, 214, 96);
@@ -191,19 +188,26 @@ void drawSheet(QPainter &p)
     drawRoll(p, sheet, QPointF(250, 372), QPointF(89, 365), 19, false);
 }
 
-void drawTitle(QPainter &p)
+void drawTitle(QPainter &p, const QString &courseTitle)
 {
-    // Built as a path and stretched to the title's band, so its letters
-    // reach past the sheet on both sides.
+    if (courseTitle.trimmed().isEmpty()) {
+        return;
+    }
+    // Built as a path and fitted to the title's band: a long title is pressed
+    // together to reach across the whole picture, past the sheet on both
+    // sides; a short one keeps its letters' shape and stands in the middle.
     const QFont f = font(u"Liberation Sans"_s, 100, true);
     QPainterPath letters;
-    letters.addText(0, 0, f, courseTitle);
+    letters.addText(0, 0, f, courseTitle.toUpper());
     const QRectF from = letters.boundingRect();
     const qreal outline = 6; // the blue stroke's full width
-    const QRectF to = titleRect.adjusted(outline / 2, outline / 2, -outline / 2, -outline / 2);
+    const QRectF band = titleRect.adjusted(outline / 2, outline / 2, -outline / 2, -outline / 2);
+    const qreal sy = band.height() / from.height();
+    const qreal sx = qMin(sy * 1.15, band.width() / from.width());
+    const qreal left = band.center().x() - from.width() * sx / 2;
     QTransform fit;
-    fit.translate(to.left(), to.top());
-    fit.scale(to.width() / from.width(), to.height() / from.height());
+    fit.translate(left, band.top());
+    fit.scale(sx, sy);
     fit.translate(-from.left(), -from.top());
     const QPainterPath title = fit.map(letters);
 
@@ -221,15 +225,17 @@ void drawTitle(QPainter &p)
     p.drawPath(title);
 }
 
-void drawTexts(QPainter &p)
+void drawTexts(QPainter &p, const SignInArt::Texts &texts)
 {
-    // Subtitle, blue on a light shadow.
-    const QFont sub
-        = fitFont(subtitle, font(u"Liberation Serif"_s, 30, true, true), subtitleRect.adjusted(0, 0, 0, -2));
-    p.setPen(QColor(190, 190, 150));
-    drawInBox(p, subtitle, sub, subtitleRect.translated(2, 2).adjusted(0, 0, 0, -2), true);
-    p.setPen(QColor(0, 0, 200));
-    drawInBox(p, subtitle, sub, subtitleRect.adjusted(0, 0, 0, -2), true);
+    // The kind of material, blue on a light shadow.
+    if (!texts.kind.isEmpty()) {
+        const QFont sub
+            = fitFont(texts.kind, font(u"Liberation Serif"_s, 30, true, true), subtitleRect.adjusted(0, 0, 0, -2));
+        p.setPen(QColor(190, 190, 150));
+        drawInBox(p, texts.kind, sub, subtitleRect.translated(2, 2).adjusted(0, 0, 0, -2), true);
+        p.setPen(QColor(0, 0, 200));
+        drawInBox(p, texts.kind, sub, subtitleRect.adjusted(0, 0, 0, -2), true);
+    }
 
     // A thin rule between the title and the rest.
     p.setPen(QPen(QColor(176, 140, 60), 1));
@@ -239,8 +245,10 @@ void drawTexts(QPainter &p)
     p.drawEllipse(QPointF(356, 151.5), 2.5, 2.5);
 
     p.setPen(ink);
-    drawInBox(
-        p, audience, fitFont(audience, font(u"Liberation Serif"_s, 18, false, true), audienceRect), audienceRect, true);
+    if (!texts.audience.isEmpty()) {
+        drawInBox(p, texts.audience,
+            fitFont(texts.audience, font(u"Liberation Serif"_s, 18, false, true), audienceRect), audienceRect, true);
+    }
 
     p.setPen(promptBlue);
     drawInBox(p, groupPrompt, fitFont(groupPrompt, font(u"Liberation Sans"_s, 18, true), groupPromptRect),
@@ -248,23 +256,26 @@ void drawTexts(QPainter &p)
     drawInBox(p, namePrompt, fitFont(namePrompt, font(u"Liberation Sans"_s, 18, true), namePromptRect), namePromptRect,
         false);
 
-    // Credits: a heading and the two authors, one line each.
+    // Credits: up to three lines, a heading among them set apart.
+    const QStringList credits = texts.credits.mid(0, 3);
     const qreal line = creditsRect.height() / 3;
-    const QRectF headingBox(creditsRect.left(), creditsRect.top(), creditsRect.width(), line - 2);
-    p.setPen(QColor(120, 60, 0));
-    drawInBox(p, creditsHeading, fitFont(creditsHeading, font(u"Liberation Serif"_s, 16, true, true), headingBox),
-        headingBox, false);
-    const QFont authors = font(u"Liberation Sans"_s, 12);
-    QFont authorFont = fitFont(creditsFirst, authors, QRectF(0, 0, creditsRect.width(), line));
-    authorFont = fitFont(creditsSecond, authorFont, QRectF(0, 0, creditsRect.width(), line));
-    p.setPen(ink);
-    const QFontMetricsF am(authorFont);
-    p.setFont(authorFont);
-    p.drawText(QPointF(creditsRect.left(), creditsRect.top() + line * 2 - 2), creditsFirst);
-    p.drawText(QPointF(creditsRect.left(), creditsRect.top() + line * 3 - 2), creditsSecond);
+    for (qsizetype i = 0; i < credits.size(); ++i) {
+        const QRectF box(creditsRect.left(), creditsRect.top() + line * i, creditsRect.width(), line - 1);
+        const QString &text = credits.at(i);
+        if (i == 0 && text.endsWith(u':')) {
+            p.setPen(QColor(120, 60, 0));
+            drawInBox(p, text, fitFont(text, font(u"Liberation Serif"_s, 16, true, true), box.adjusted(0, 0, 0, -1)),
+                box, false);
+        } else {
+            p.setPen(ink);
+            drawInBox(p, text, fitFont(text, font(u"Liberation Sans"_s, 12), box), box, false);
+        }
+    }
 
-    p.setPen(QColor(90, 60, 20));
-    drawInBox(p, placeAndYear, fitFont(placeAndYear, font(u"Liberation Sans"_s, 12), placeRect), placeRect, true);
+    if (!texts.place.isEmpty()) {
+        p.setPen(QColor(90, 60, 20));
+        drawInBox(p, texts.place, fitFont(texts.place, font(u"Liberation Sans"_s, 12), placeRect), placeRect, true);
+    }
 }
 
 void drawButton(QPainter &p)
@@ -298,17 +309,54 @@ void drawButton(QPainter &p)
 
 namespace SignInArt {
 
-QImage render()
+QImage render(const Texts &texts)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(keyColour);
     QPainter p(&image);
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     drawSheet(p);
-    drawTexts(p);
+    drawTexts(p, texts);
     drawButton(p);
-    drawTitle(p);
+    drawTitle(p, texts.title);
     return image;
+}
+
+Texts courseTexts(const QString &courseDir)
+{
+    Texts texts { materialKind, QDir(courseDir).dirName(), {}, {}, {} };
+    const std::optional<CourseSettings::Course> course = CourseSettings(courseDir).course();
+    if (!course) {
+        return texts;
+    }
+    if (!course->title.isEmpty()) {
+        texts.title = course->title;
+    }
+    texts.audience = course->subtitle;
+    texts.credits = course->creditsLines();
+    texts.place = course->place;
+    return texts;
+}
+
+QImage forCourse(const QString &courseDir)
+{
+    const std::optional<CourseSettings::Course> course = CourseSettings(courseDir).course();
+    if (course && !course->picture.isEmpty()) {
+        const QString path = QDir(courseDir).filePath(course->picture);
+        QImageReader reader(path);
+        reader.setDecideFormatFromContent(true);
+        const QByteArray format = reader.format();
+        // The size is checked before anything is decoded: a course file is not trusted.
+        if ((format == "png" || format == "bmp") && reader.size() == QSize(width, height)) {
+            QImage picture = reader.read();
+            if (!picture.isNull() && picture.size() == QSize(width, height)) {
+                return picture.convertToFormat(QImage::Format_RGB32);
+            }
+        }
+        qWarning("Korvent: the sign-in picture \"%s\" is not a %dx%d PNG or BMP; drawing one instead",
+            qUtf8Printable(path), width, height);
+    }
+    return render(courseTexts(courseDir));
 }
 
 QRegion visibleRegion(const QImage &picture)

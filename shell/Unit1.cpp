@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "AppError.h"
+#include "CourseSettings.h"
 #include "ErrorHandler.h"
 #include "FileDialogs.h"
 #include "MediaPlayer.h"
@@ -256,7 +257,8 @@ void TForm1::FormCreate()
     }
     TreeWidgetIO::fillTree(TreeView1, nodes, ImageList2.value(0));
     WebBrowser1->navigate(AppDir::file(u"zas.mht"_s));
-    StatusBar1[2]->setText(Unit1Layout::Credits);
+    const std::optional<CourseSettings::Course> course = CourseSettings(AppDir::path()).course();
+    StatusBar1[2]->setText(course ? course->creditsLine() : QString());
     nn2->setEnabled(false);
     nn3->setEnabled(false);
     nn4->setEnabled(false);

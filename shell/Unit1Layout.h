@@ -46,9 +46,6 @@ inline constexpr int TreePanelWidth = 345;
 inline constexpr int FoldedTreePanelWidth = 15;
 inline constexpr int StatusBarHeight = 19;
 
-inline const QString Credits
-    = u"Авторы курса: Н. П. Соколова, кандидат педагогических наук, доцент; А. В. Лебедев, учитель физики высшей категории"_s;
-
 inline const QString OpenDialog1Filter = u"Все звуки|*.mid;*.wav;*.mp3;*.kar;*.avi;*.wmv|Все файлы|*.*"_s;
 
 } // namespace Unit1Layout

@@ -2,6 +2,7 @@
 
 #include "SignInArt.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -88,7 +89,8 @@ TForm6::TForm6(QWidget *parent)
     setPalette(palette);
     setAutoFillBackground(true);
 
-    const QImage art = SignInArt::render();
+    // The course directory is the current directory at start.
+    const QImage art = SignInArt::forCourse(QDir::currentPath());
     Image1 = new QLabel(this);
     Image1->setObjectName(u"Image1"_s);
     Image1->setGeometry(Design::image1);

@@ -2,14 +2,17 @@
 // one it runs the course in the current directory.
 #include "CommandLine.h"
 #include "CourseCommands.h"
+#include "ExportCommand.h"
 
 int main(int argc, char **argv)
 {
     return CommandLine::run(argc, argv,
         {
             CourseCommands::newCourse(),
+            CourseCommands::importTest(),
             CourseCommands::importMdb(),
             CourseCommands::uploadCourse(),
+            ExportCommand::exportJournal(),
         },
         CourseCommands::openCourse);
 }

@@ -47,7 +47,8 @@ QSqlDatabase openConnection(const QString &filePath, const QString &connectionNa
     {
         QSqlQuery query(db);
         // A file that is not a database fails on its first read.
-        if (!query.exec(u"SELECT count(*) FROM sqlite_master"_s)) {
+        // Foreign keys on: a deleted journal row takes its recorded answers along.
+        if (!query.exec(u"SELECT count(*) FROM sqlite_master"_s) || !query.exec(u"PRAGMA foreign_keys=ON"_s)) {
             reason = query.lastError().text();
         } else if (FileSystemProbe::isNetwork(info.absoluteFilePath())) {
             // WAL's shared-memory index does not work across the PCs of a

@@ -12,6 +12,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString DatabaseGroup = u"database"_s;
+const QString CourseGroup = u"course"_s;
 
 // Keys that would put a secret into a shared course folder.
 bool isSecretKey(const QString &key)
@@ -131,4 +132,71 @@ void CourseSettings::setDatabase(const Database &database)
     if (ini.status() != QSettings::NoError) {
         throw AppError(u"Не удаётся записать файл настроек курса \"%1\""_s.arg(m_path));
     }
+}
+
+std::optional<CourseSettings::Course> CourseSettings::course() const
+{
+    if (!exists()) {
+        return std::nullopt;
+    }
+    QSettings ini(m_path, QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError || !ini.childGroups().contains(CourseGroup)) {
+        return std::nullopt;
+    }
+    ini.beginGroup(CourseGroup);
+    // A list (a value with commas, unquoted) reads back as its items.
+    auto text = [&ini](const QString &key) {
+        const QVariant value = ini.value(key);
+        return value.typeId() == QMetaType::QStringList ? value.toStringList().join(u", "_s) : value.toString();
+    };
+    Course c;
+    c.title = text(u"title"_s).trimmed();
+    c.subtitle = text(u"subtitle"_s).trimmed();
+    c.credits = text(u"credits"_s).trimmed();
+    c.place = text(u"place"_s).trimmed();
+    c.picture = text(u"picture"_s).trimmed();
+    return c;
+}
+
+void CourseSettings::setCourse(const Course &course)
+{
+    QSettings ini(m_path, QSettings::IniFormat);
+    ini.remove(CourseGroup);
+    ini.beginGroup(CourseGroup);
+    ini.setValue(u"title"_s, course.title);
+    ini.setValue(u"subtitle"_s, course.subtitle);
+    ini.setValue(u"credits"_s, course.credits);
+    ini.setValue(u"place"_s, course.place);
+    if (!course.picture.isEmpty()) {
+        ini.setValue(u"picture"_s, course.picture);
+    }
+    ini.endGroup();
+    ini.sync();
+    if (ini.status() != QSettings::NoError) {
+        throw AppError(u"Не удаётся записать файл настроек курса \"%1\""_s.arg(m_path));
+    }
+}
+
+QStringList CourseSettings::Course::creditsLines() const
+{
+    QStringList lines;
+    for (const QString &line : credits.split(u'\n')) {
+        if (!line.trimmed().isEmpty()) {
+            lines << line.trimmed();
+        }
+    }
+    return lines;
+}
+
+QString CourseSettings::Course::creditsLine() const
+{
+    QString out;
+    for (const QString &line : creditsLines()) {
+        if (!out.isEmpty()) {
+            // A heading ("Авторы:") runs on into its names; names are separated.
+            out += out.endsWith(u':') ? u" "_s : u"; "_s;
+        }
+        out += line;
+    }
+    return out;
 }

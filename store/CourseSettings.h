@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -44,6 +45,26 @@ public:
     std::optional<Database> database() const;
     // Writes the [database] section; throws AppError when it cannot.
     void setDatabase(const Database &database);
+
+    // [course]: what the sign-in window and the status bar show of the course.
+    struct Course {
+        QString title;
+        QString subtitle; // e.g. the audience
+        QString credits; // the authors, one line each
+        QString place; // place and year
+        QString picture; // a complete sign-in picture, relative to the course folder; empty to draw one
+        bool operator==(const Course &) const = default;
+
+        // The credits' lines.
+        QStringList creditsLines() const;
+        // The credits on one line, for the status bar.
+        QString creditsLine() const;
+    };
+
+    // The [course] section, or nothing when the course has none.
+    std::optional<Course> course() const;
+    // Writes the [course] section; throws AppError when it cannot.
+    void setCourse(const Course &course);
 
 private:
     QString m_path;

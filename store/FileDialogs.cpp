@@ -68,7 +68,8 @@ QString chooseFile(const Request &request)
     }
     QFileDialog dialog(request.parent, request.title, request.directory, qtFilter(request.filter));
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setDefaultSuffix(request.defaultSuffix);
     dialog.setOption(QFileDialog::DontUseNativeDialog, request.previewPictures);
     if (request.previewPictures) {
         addPicturePreview(dialog);

@@ -17,6 +17,10 @@ struct Request {
     QString directory;
     QString filter;
     bool previewPictures = false;
+    // A save dialog: asks before replacing a file; a name without an
+    // extension gets defaultSuffix.
+    bool save = false;
+    QString defaultSuffix {};
 };
 
 // Returns the full path chosen, or an empty text when cancelled.

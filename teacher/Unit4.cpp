@@ -7,6 +7,7 @@
 #include "JournalPurge.h"
 #include "LessonEditing.h"
 #include "Messages.h"
+#include "ResultsTab.h"
 #include "Table.h"
 #include "Unit4Layout.h"
 #include "Unit8.h"
@@ -86,6 +87,10 @@ TForm4::TForm4(QWidget *parent)
     TabSheet6 = new QWidget();
     TabSheet6->setObjectName(u"TabSheet6"_s);
     PageControl1->addTab(TabSheet6, Unit4Layout::TabSheet6Caption);
+    // The class's results, beside the designed tabs.
+    ResultsSheet = new ResultsTab();
+    ResultsSheet->setObjectName(u"ResultsSheet"_s);
+    PageControl1->addTab(ResultsSheet, u"Успеваемость"_s);
 
     buildLessonTab();
     buildJournalTab();
@@ -250,6 +255,7 @@ void TForm4::bindTables(Table *urok, Table *jurnal)
     DBGrid5->bind(urok, Unit4Layout::DBGrid5Columns);
     DBNavigator7->bind(jurnal);
     DBGrid4->bind(jurnal, Unit4Layout::DBGrid4Columns);
+    ResultsSheet->bindJournal(jurnal);
 }
 
 Table &TForm4::topics() const

@@ -20,6 +20,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTreeWidget;
+class ResultsTab;
 class Table;
 
 // The editor window. Its lesson tab adds and removes topics (a row of the
@@ -43,6 +44,7 @@ public:
     QTabWidget *PageControl1;
     QWidget *TabSheet1;
     QWidget *TabSheet6;
+    ResultsTab *ResultsSheet;
 
     // The lesson tab.
     QFrame *Panel4;

@@ -1,4 +1,5 @@
 #include "CourseDatabase.h"
+#include "CourseSettings.h"
 #include "PasswordHash.h"
 #include "Resources.h"
 #include "TreeFile.h"
@@ -257,6 +258,11 @@ void TestDemoCourse::resourcesExist()
     QCOMPARE(pageTypes, (QSet<QString> { u"htm"_s, u"mht"_s }));
     QVERIFY(QFileInfo::exists(coursePath(u"zas.mht"_s)));
     QVERIFY(QFileInfo::exists(coursePath(u"help.mht"_s)));
+    // The course's name and authors are its own settings, not the program's.
+    const std::optional<CourseSettings::Course> course = CourseSettings(m_dir.path()).course();
+    QVERIFY(course.has_value());
+    QCOMPARE(course->title, u"Электрический ток"_s);
+    QCOMPARE(course->creditsLines().size(), 3);
 }
 
 void TestDemoCourse::databaseRows()

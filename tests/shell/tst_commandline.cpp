@@ -1,3 +1,5 @@
+#include "CourseSettings.h"
+#include "MhtArchive.h"
 #include "PasswordHash.h"
 
 #include <QDir>
@@ -21,6 +23,9 @@ private Q_SLOTS:
     void folderWithoutCourse();
     void importWithoutDisplay_data();
     void importWithoutDisplay();
+    void newCourseWithTitle();
+    void importTest_data();
+    void importTest();
 
 private:
     QString korvent() const { return QStringLiteral(KORVENT_BINARY); }
@@ -132,6 +137,12 @@ void TestCommandLine::usage_data()
                                   << "--new-course";
     QTest::addRow("stray argument") << QStringList { "course" } << 2 << ""
                                     << "course";
+    QTest::addRow("test import without its folder") << QStringList { "--import-test", "t.gift" } << 2 << ""
+                                                    << "ПАПКА";
+    QTest::addRow("test import with two folders") << QStringList { "--import-test", "t.gift", "a", "b" } << 2 << ""
+                                                  << "Лишний аргумент: b";
+    QTest::addRow("a title without a new course") << QStringList { "--title", "x" } << 2 << ""
+                                                  << "--new-course";
 }
 
 // Every answer comes on the terminal, without a display.
@@ -201,6 +212,69 @@ void TestCommandLine::importWithoutDisplay()
         QVERIFY2(
             run.err.startsWith(u'\r') && run.err.endsWith(u'\n') && run.err.count(u'\n') == 1, qPrintable(run.err));
     }
+}
+
+// The start page, the about page and the settings carry the course's title.
+void TestCommandLine::newCourseWithTitle()
+{
+    QTemporaryDir dir;
+    const QString course = dir.filePath(u"optics"_s);
+    QProcess p;
+    p.start(korvent(), { u"--new-course"_s, course, u"--title"_s, u"Оптика"_s });
+    p.write("x\nx\n");
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+
+    for (const QString &page : { u"zas.mht"_s, u"help.mht"_s }) {
+        QFile file(course + u'/' + page);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("MIME-Version: 1.0\r\n"));
+        QVERIFY(bytes.contains("Content-Type: text/html; charset=\"windows-1251\""));
+        const MhtArchive archive = MhtArchive::parse(bytes);
+        QVERIFY2(archive.text(archive.mainPart()).contains(u"<h1>Оптика</h1>"_s), qPrintable(page));
+    }
+    const std::optional<CourseSettings::Course> settings = CourseSettings(course).course();
+    QVERIFY(settings.has_value());
+    QCOMPARE(settings->title, u"Оптика"_s);
+    QVERIFY(settings->credits.isEmpty());
+}
+
+void TestCommandLine::importTest_data()
+{
+    QTest::addColumn<QByteArray>("gift");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+
+    QTest::addRow("two questions and one of another kind")
+        << QByteArray("Q1 {=a ~b}\n\nQ2 {T}\n\nQ3 {~a =b}\n") << 0
+        << u"вопросов 2\nПропущены вопросы других видов:\n  строка 3: верно/неверно\n"_s << QString();
+    QTest::addRow("no right answer") << QByteArray("Q1 {=a ~b}\n\nQ2 {~a ~b}\n") << 1 << QString()
+                                     << u"Файл «t.gift», строка 3: у вопроса нет верного ответа."_s;
+}
+
+// Without a display: the folder is written whole, or nothing is.
+void TestCommandLine::importTest()
+{
+    QFETCH(QByteArray, gift);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+
+    QTemporaryDir dir;
+    QFile file(dir.filePath(u"t.gift"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(gift);
+    file.close();
+    const Run run = runWithoutDisplay({ u"--import-test"_s, u"t.gift"_s, u"Тест 1"_s }, dir.path());
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.out.contains(out), qPrintable(run.out));
+    QVERIFY2(run.err.contains(err), qPrintable(run.err));
+    QCOMPARE(QFileInfo::exists(dir.filePath(u"Тест 1/otwet.txt"_s)), exitCode == 0);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).size(),
+        exitCode == 0 ? 2 : 1);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -178,13 +178,16 @@ void TestMainWindow::layoutAndMenu()
 void TestMainWindow::formCreateLoadsTreeAndStartPage()
 {
     makeCourse(DefaultTree);
+    writeFile(m_dir->path() + u"/korvent.ini"_s,
+        u"[course]\ntitle=Физика\ncredits=Авторы:\\nИ. Иванова\\nП. Петров\n"_s.toUtf8());
     openWindows();
     TForm1 &w = *m_shell.main;
     QVERIFY(m_messages.errors.isEmpty());
     QCOMPARE(AppDir::path(), QDir::currentPath());
     QCOMPARE(dumpTree(w.TreeView1), u"Тема A\nТема B\n  Тема C\nТема D\nТема E"_s);
     QCOMPARE(w.WebBrowser1->path(), AppDir::file(u"zas.mht"_s));
-    QVERIFY(!w.StatusBar1[2]->text().isEmpty());
+    // The credits come from the course's settings, on one line.
+    QCOMPARE(w.StatusBar1[2]->text(), u"Авторы: И. Иванова; П. Петров"_s);
     for (QAction *a : { w.nn2, w.nn3, w.nn4, w.nn5 }) {
         QVERIFY(!a->isEnabled());
     }

@@ -2,7 +2,11 @@
 #include "StudentIdentity.h"
 #include "Unit6.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScreen>
@@ -38,6 +42,10 @@ private Q_SLOTS:
     void dragByPictureWithAnyButton_data();
     void dragByPictureWithAnyButton();
     void firstShowCentres_laterKeepsPlace();
+    void courseTexts_data();
+    void courseTexts();
+    void coursePicture_data();
+    void coursePicture();
 
 private:
     TForm6 *m_form = nullptr;
@@ -144,7 +152,8 @@ void TestSignIn::redFieldIsMaskedOut()
 
     // Nothing on the paper may be keyed out (the box stays inside the sheet's
     // waving sides and the ends of its rolls).
-    const QImage art = SignInArt::render();
+    const QImage art = SignInArt::render({ u"Электронный учебник"_s, u"Электрический ток"_s, u"для 8–9 классов"_s,
+        { u"Авторы:"_s, u"И. И. Иванов"_s, u"П. П. Петров"_s }, u"Город 2026"_s });
     QCOMPARE(art.size(), QSize(712, 390));
     for (int y = 4; y < 382; ++y) {
         for (int x = 100; x < 630; ++x) {
@@ -246,6 +255,88 @@ void TestSignIn::firstShowCentres_laterKeepsPlace()
     m_form->move(10, 20);
     m_form->show();
     QCOMPARE(m_form->pos(), QPoint(10, 20));
+}
+
+void TestSignIn::courseTexts_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("expected"); // kind|title|audience|credits|place
+
+    QTest::addRow("no settings: neutral, the folder's name") << QByteArray() << u"Электронный учебник|Оптика|||"_s;
+    QTest::addRow("settings without a course section")
+        << QByteArray("[database]\nhost=h\ndbname=d\n") << u"Электронный учебник|Оптика|||"_s;
+    QTest::addRow("the course's own texts")
+        << u"[course]\ntitle=Геометрия\nsubtitle=для 7 класса\ncredits=Авторы:\\nА. Б. Сидорова\n"
+           "place=Курск, 2026\n"_s.toUtf8()
+        << u"Электронный учебник|Геометрия|для 7 класса|Авторы:/А. Б. Сидорова|Курск, 2026"_s;
+    QTest::addRow("an empty title keeps the folder's name")
+        << QByteArray("[course]\ntitle=\nplace=X\n") << u"Электронный учебник|Оптика|||X"_s;
+}
+
+void TestSignIn::courseTexts()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString course = dir.filePath(u"Оптика"_s);
+    QVERIFY(QDir().mkpath(course));
+    if (!ini.isEmpty()) {
+        QFile file(course + u"/korvent.ini"_s);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(ini);
+    }
+    const SignInArt::Texts t = SignInArt::courseTexts(course);
+    QCOMPARE(QStringList({ t.kind, t.title, t.audience, t.credits.join(u'/'), t.place }).join(u'|'), expected);
+}
+
+// A course's own complete picture replaces the drawn one, when it is a PNG
+// or BMP of the window's size; its red is the colour key like the drawn one's.
+void TestSignIn::coursePicture_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("used");
+
+    QTest::addRow("PNG of the window's size") << u"vhod.png"_s << QByteArray("PNG") << QSize(712, 390) << true;
+    QTest::addRow("BMP of the window's size") << u"art/vhod.bmp"_s << QByteArray("BMP") << QSize(712, 390) << true;
+    QTest::addRow("PNG of another size") << u"vhod.png"_s << QByteArray("PNG") << QSize(800, 600) << false;
+    QTest::addRow("JPEG is not offered") << u"vhod.jpg"_s << QByteArray("JPG") << QSize(712, 390) << false;
+    QTest::addRow("missing file") << u"none.png"_s << QByteArray() << QSize(712, 390) << false;
+}
+
+void TestSignIn::coursePicture()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, format);
+    QFETCH(QSize, size);
+    QFETCH(bool, used);
+
+    QTemporaryDir dir;
+    QImage own(size, QImage::Format_RGB32);
+    own.fill(QColor(0, 128, 0));
+    QPainter(&own).fillRect(0, 0, 60, 390, QColor(255, 0, 0));
+    if (!format.isEmpty()) {
+        QVERIFY(QDir(dir.path()).mkpath(QFileInfo(file).path()));
+        QVERIFY(own.save(dir.filePath(file), format.constData()));
+    }
+    QFile ini(dir.filePath(u"korvent.ini"_s));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(u"[course]\ntitle=Оптика\npicture=%1\n"_s.arg(file).toUtf8());
+    ini.close();
+
+    const QString oldCwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    TForm6 form;
+    QDir::setCurrent(oldCwd);
+    const QImage shown = form.Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), QSize(712, 390));
+    QCOMPARE(shown == own, used);
+    QCOMPARE(shown.pixel(300, 200) == qRgb(0, 128, 0), used);
+    // Red is keyed out in either picture; the drawn one's field beside the
+    // scroll is red, the course's own picture is green there.
+    QCOMPARE(form.mask().contains(QPoint(30, 200)), false);
+    QCOMPARE(form.mask().contains(QPoint(690, 200)), used);
 }
 
 QTEST_MAIN(TestSignIn)

@@ -18,6 +18,7 @@ private Q_SLOTS:
     void unusableDatabaseSectionIsRefused();
     void serverAddress_data();
     void serverAddress();
+    void courseSectionAsTeachersWriteIt();
 };
 
 namespace {
@@ -114,6 +115,29 @@ void TestCourseSettings::serverAddress()
         QVERIFY2(display.isEmpty(), qPrintable(e.message()));
         QVERIFY2(!e.message().contains(u"secret"_s), qPrintable(e.message()));
     }
+}
+
+// A hand-written file: commas unquoted, Cyrillic in UTF-8; rewriting the
+// section keeps the other one.
+void TestCourseSettings::courseSectionAsTeachersWriteIt()
+{
+    QTemporaryDir dir;
+    QVERIFY(!CourseSettings(dir.path()).course().has_value());
+    writeFile(dir.filePath(u"korvent.ini"_s),
+        u"[database]\nhost=h\ndbname=d\n\n[course]\ntitle=Оптика\nsubtitle=для 9 класса\n"
+        "credits=И. Н. Иванова, учитель физики\nplace=Томск, 2026\n"_s.toUtf8());
+    CourseSettings settings(dir.path());
+    const auto read = settings.course();
+    QVERIFY(read.has_value());
+    QCOMPARE(*read,
+        CourseSettings::Course(
+            { u"Оптика"_s, u"для 9 класса"_s, u"И. Н. Иванова, учитель физики"_s, u"Томск, 2026"_s, QString() }));
+
+    const CourseSettings::Course changed { u"Оптика, часть 2"_s, QString(), u"Авторы:\nА. Б. Петров"_s, u"Омск"_s,
+        u"vhod.png"_s };
+    settings.setCourse(changed);
+    QCOMPARE(*CourseSettings(dir.path()).course(), changed);
+    QCOMPARE(CourseSettings(dir.path()).database()->dbname, u"d"_s);
 }
 
 QTEST_GUILESS_MAIN(TestCourseSettings)

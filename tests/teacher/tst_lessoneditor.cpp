@@ -164,9 +164,11 @@ void TestLessonEditor::layout()
     QCOMPARE(w.size(), QSize(777, 601));
     QVERIFY(w.windowFlags() & Qt::WindowStaysOnTopHint);
     QVERIFY(!(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-    QCOMPARE(w.PageControl1->count(), 2);
+    // The results tab stands beside the two designed ones.
+    QCOMPARE(w.PageControl1->count(), 3);
     QCOMPARE(w.PageControl1->tabText(0), u"Редактирование  Урока"_s);
     QCOMPARE(w.PageControl1->tabText(1), u"Журнал"_s);
+    QCOMPARE(w.PageControl1->tabText(2), u"Успеваемость"_s);
     QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet6);
     // The tab last chosen stays from one showing to the next.
     w.show();
