@@ -1,9 +1,16 @@
 // Journal report over a large journal: lay-out, PDF output and the print
-// preview's page generation, each timed once and printed in seconds.
+// preview's page generation, each timed once and printed in seconds; then the
+// lay-out straight from the journal's table, with the editor window's journal
+// tab closed and open (its grid must not follow the report's walk).
 // Usage: bench_report [rows]   (default 10000)
 
+#include "BenchJournal.h"
 #include "JournalReport.h"
 #include "ListRowSource.h"
+#include "Messages.h"
+#include "TableRowSource.h"
+#include "Unit2.h"
+#include "Unit4.h"
 
 #include <QApplication>
 #include <QDate>
@@ -64,5 +71,29 @@ int main(int argc, char **argv)
     std::printf("layout: %.3f s\n", layoutSeconds);
     std::printf("PDF: %.3f s (%lld bytes)\n", pdfSeconds, static_cast<long long>(QFileInfo(path).size()));
     std::printf("preview pages: %.3f s (%d pages)\n", previewSeconds, preview.pageCount());
+
+    const QString course = BenchJournal::build(dir.path() + u"/course"_s, rowCount);
+    if (course.isEmpty()) {
+        return 1;
+    }
+    RecordingMessages answers;
+    Messages::setInstance(&answers);
+    TDataModule2 data(course);
+    TForm4 window;
+    window.bindTables(data.Turok, data.Tjurnal);
+    auto layoutFromTable = [&] {
+        QElapsedTimer walk;
+        walk.start();
+        TableRowSource tableRows(*data.Tjurnal);
+        const ReportDocument pages = report.layout(tableRows);
+        return walk.nsecsElapsed() / 1e9;
+    };
+    const double closedSeconds = layoutFromTable();
+    window.show();
+    QApplication::processEvents();
+    const double openSeconds = layoutFromTable();
+    std::printf("layout from the journal table, tab closed: %.3f s\n", closedSeconds);
+    std::printf("layout from the journal table, tab open: %.3f s\n", openSeconds);
+    Messages::setInstance(nullptr);
     return 0;
 }

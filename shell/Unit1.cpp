@@ -4,6 +4,7 @@
 #include "CourseSettings.h"
 #include "ErrorHandler.h"
 #include "FileDialogs.h"
+#include "Journal.h"
 #include "MediaPlayer.h"
 #include "MenuBarStyle.h"
 #include "PageView.h"
@@ -386,14 +387,7 @@ void TForm1::recordVisit(const QString &topic)
     if (name.isEmpty() || !DataModule2) {
         return;
     }
-    Table &journal = *DataModule2->Tjurnal;
-    journal.insert();
-    journal.setValue(u"data"_s, QDate::currentDate());
-    journal.setValue(u"fio"_s, name);
-    journal.setValue(u"gruppa"_s, StudentIdentity::group());
-    journal.setValue(u"urok"_s, topic);
-    journal.setValue(u"ocenka"_s, 0);
-    journal.post();
+    Journal::writeVisit(*DataModule2->Tjurnal, topic, name, StudentIdentity::group());
 }
 
 void TForm1::showWindow(QWidget *window)

@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "CourseDatabase.h"
 #include "CourseSettings.h"
+#include "Journal.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,12 +41,12 @@ TDataModule2::TDataModule2(const QString &databasePath, QObject *parent)
         Tjurnal = new Table(m_connectionName, u"jurnal"_s, this);
         Tjurnal->setObjectName(u"Tjurnal"_s);
         Tjurnal->setDeclaredFields({
-            { u"код"_s, Table::FieldKind::AutoInc },
-            { u"urok"_s, Table::FieldKind::Text },
-            { u"data"_s, Table::FieldKind::Date },
-            { u"ocenka"_s, Table::FieldKind::Integer },
-            { u"fio"_s, Table::FieldKind::Text },
-            { u"gruppa"_s, Table::FieldKind::Text },
+            { Journal::Field::Key, Table::FieldKind::AutoInc },
+            { Journal::Field::Topic, Table::FieldKind::Text },
+            { Journal::Field::Date, Table::FieldKind::Date },
+            { Journal::Field::Points, Table::FieldKind::Integer },
+            { Journal::Field::Name, Table::FieldKind::Text },
+            { Journal::Field::Group, Table::FieldKind::Text },
         });
         Tpas = new Table(m_connectionName, u"pas"_s, this);
         Tpas->setObjectName(u"Tpas"_s);

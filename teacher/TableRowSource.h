@@ -1,15 +1,16 @@
 #pragma once
 
 #include "ReportRowSource.h"
+#include "Table.h"
 
-class Table;
-
-// A report's rows straight from a table cursor, in its present filter state:
-// the report moves the table's current row, and leaves it at the end.
+// A report's rows straight from a table cursor, in its present filter state.
+// While the source lives, views of the table do not follow the report's walk;
+// afterwards the table stands on its row from before.
 class TableRowSource : public ReportRowSource {
 public:
     explicit TableRowSource(Table &table)
         : m_table(table)
+        , m_walk(table)
     { }
 
     void first() override;
@@ -19,4 +20,5 @@ public:
 
 private:
     Table &m_table;
+    Table::Walk m_walk;
 };

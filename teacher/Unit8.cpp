@@ -27,8 +27,12 @@ void previewJournalReport(Table &jurnal, QWidget *parent)
     // The form carries the template once the program has created it.
     std::optional<JournalReport> ownReport;
     const JournalReport &report = Form8 ? Form8->QuickRep1 : ownReport.emplace();
-    TableRowSource rows(jurnal);
-    JournalReportPreview preview(report, report.layout(rows), parent);
+    ReportDocument document;
+    {
+        TableRowSource rows(jurnal);
+        document = report.layout(rows);
+    }
+    JournalReportPreview preview(report, std::move(document), parent);
     preview.run();
 }
 

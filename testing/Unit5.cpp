@@ -1,6 +1,7 @@
 #include "Unit5.h"
 
 #include "ErrorHandler.h"
+#include "Journal.h"
 #include "TestWindowsLayout.h"
 #include "Unit13.h"
 #include "Unit2.h"
@@ -139,21 +140,11 @@ void TForm5::Button1Click()
 void TForm5::writeResultRow()
 {
     const TestRun &run = Form13->run();
-    Table &jurnal = *DataModule2->Tjurnal;
-    jurnal.insert();
-    try {
-        jurnal.setValue(u"data"_s, QDate::currentDate());
-        jurnal.setValue(u"fio"_s, m_name());
-        jurnal.setValue(u"gruppa"_s, m_group ? m_group() : QString());
-        // The topic whose test was started, wherever the main window has moved since.
-        jurnal.setValue(u"urok"_s, run.runTopic());
-        jurnal.setValue(u"ocenka"_s, qint64(run.ScorePercent()));
-        jurnal.post();
-    } catch (...) {
-        // A row is written whole or not at all.
-        if (jurnal.state() == Table::State::Insert) {
-            jurnal.cancel();
-        }
-        throw;
-    }
+    Journal::Row row;
+    row.name = m_name();
+    row.group = m_group ? m_group() : QString();
+    // The topic whose test was started, wherever the main window has moved since.
+    row.topic = run.runTopic().toString();
+    row.points = run.ScorePercent();
+    Journal::writeResult(*DataModule2->Tjurnal, row);
 }

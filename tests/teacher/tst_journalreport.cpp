@@ -413,8 +413,13 @@ void TestJournalReport::printsTheJournalTableInView()
     Table &jurnal = *dm.Tjurnal;
     jurnal.setFilterClauses(filter);
     jurnal.setFiltered(filtered);
-    TableRowSource rows(jurnal);
-    const ReportDocument doc = m_report.layout(rows);
+    jurnal.last();
+    const int before = jurnal.currentRow();
+    ReportDocument doc;
+    {
+        TableRowSource rows(jurnal);
+        doc = m_report.layout(rows);
+    }
     QCOMPARE(doc.pages.size(), 1);
 
     QStringList got;
@@ -426,9 +431,8 @@ void TestJournalReport::printsTheJournalTableInView()
                        .join(u'|'));
     }
     QCOMPARE(got, printed);
-    // The table is left at its end, on its last row.
-    QVERIFY(jurnal.eof());
-    QCOMPARE(jurnal.currentRow(), jurnal.rowCount() - 1);
+    // The table stands on its row from before again.
+    QCOMPARE(jurnal.currentRow(), before);
 }
 
 QTEST_MAIN(TestJournalReport)

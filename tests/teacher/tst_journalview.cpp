@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void steps_data();
     void steps();
     void printsTheRowsInView();
+    void printingLeavesTheGridWhereItWas();
 
 private:
     Keys keysInView() const;
@@ -274,6 +276,26 @@ void TestJournalView::printsTheRowsInView()
     QVERIFY2(printed.count(printedDate(2)) == 1, qPrintable(printed));
     QVERIFY2(printed.count(printedDate(3)) == 1, qPrintable(printed));
     QVERIFY2(!printed.contains(printedDate(1)) && !printed.contains(printedDate(4)), qPrintable(printed));
+}
+
+// The report walks the journal's cursor; the grid on the open tab neither
+// follows the walk nor is left elsewhere by it.
+void TestJournalView::printingLeavesTheGridWhereItWas()
+{
+    TForm4 &w = *m_form;
+    w.show();
+    Table &jurnal = *m_data->Tjurnal;
+    jurnal.moveTo(3);
+    QCOMPARE(w.DBGrid4->currentIndex().row(), 3);
+    QSignalSpy gridMoves(w.DBGrid4->selectionModel(), &QItemSelectionModel::currentChanged);
+    QVERIFY(saveReportAsPdf(w.Button2, m_dir->filePath(u"jurnal.pdf"_s)));
+    QVERIFY2(m_messages.errors.isEmpty(), qPrintable(m_messages.errors.join(u'\n')));
+    QCOMPARE(gridMoves.count(), 0);
+    QCOMPARE(jurnal.currentRow(), 3);
+    QCOMPARE(w.DBGrid4->currentIndex().row(), 3);
+    // The grid still follows the cursor once the report is done.
+    jurnal.next();
+    QCOMPARE(w.DBGrid4->currentIndex().row(), 4);
 }
 
 QTEST_MAIN(TestJournalView)
