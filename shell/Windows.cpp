@@ -38,7 +38,7 @@ void Windows::create()
     Form7->setEditCommand(Form1->N1);
     Form4->setTopicTree(
         Form1->TreeView1, [] { Form1->markTreeChanged(); }, Form1->ImageList2.value(0));
-    Form4->bindTables(DataModule2->Turok, DataModule2->Tjurnal);
+    Form4->bindTables(DataModule2->Turok, DataModule2->Tjurnal, true);
 }
 
 void Windows::destroy()

@@ -40,6 +40,9 @@ TDataModule2::TDataModule2(const QString &databasePath, QObject *parent)
         Turok->setObjectName(u"Turok"_s);
         Tjurnal = new Table(m_connectionName, u"jurnal"_s, this);
         Tjurnal->setObjectName(u"Tjurnal"_s);
+        // A student only appends to the journal: its rows are read when the
+        // teacher's windows or a report first look at them.
+        Tjurnal->setReadOnDemand(true);
         Tjurnal->setDeclaredFields({
             { Journal::Field::Key, Table::FieldKind::AutoInc },
             { Journal::Field::Topic, Table::FieldKind::Text },
