@@ -29,6 +29,7 @@ packages=(
     ghostscript               # reads the saved journal PDF back
     locales                   # ru_RU.UTF-8 for the tests under a Russian locale
     dpkg-dev                  # dpkg-shlibdeps for the .deb's Depends
+    desktop-file-utils        # checks the menu entry the package installs
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "Metafile.h"
 
 #include "AppError.h"
+#include "SystemReason.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -233,6 +234,9 @@ Drawing fromWmf(const QByteArray &data, const QString &name)
     wmf_mem_close(api.get());
     if (error != wmf_E_None) {
         qCWarning(lcMetafile) << name << "libwmf error" << error;
+        if (!Metafile::wmfFontsInstalled()) {
+            fail(name, u"не установлены шрифты, которыми рисуется текст метафайлов (пакет fonts-urw-base35)"_s);
+        }
         if (error == wmf_E_BadFormat || error == wmf_E_EOF) {
             damaged(name);
         }
@@ -346,12 +350,18 @@ QImage paint(const Drawing &drawing, const QString &name)
 
 namespace Metafile {
 
+bool wmfFontsInstalled()
+{
+    // Where Debian's libwmf looks for its fonts.
+    return QFileInfo(u"/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1"_s).isFile();
+}
+
 QImage render(const QString &path)
 {
     const QString name = QFileInfo(path).fileName();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        fail(name, file.errorString());
+        fail(name, SystemReason::of(file));
     }
     const QByteArray data = file.readAll();
     switch (detect(data)) {

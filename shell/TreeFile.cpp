@@ -1,6 +1,7 @@
 #include "TreeFile.h"
 
 #include "AppError.h"
+#include "SystemReason.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,11 +125,11 @@ void TreeFile::save(const TreeNodes &nodes)
         if (QFileInfo::exists(m_path)) {
             const QString backup = m_path + u".bak"_s;
             if (QFileInfo::exists(backup) && !QFile::remove(backup)) {
-                cannotCreate(backup, QFile(backup).errorString());
+                cannotCreate(backup, SystemReason::of(QFile(backup)));
             }
             QFile old(m_path);
             if (!old.copy(backup)) {
-                cannotCreate(backup, old.errorString());
+                cannotCreate(backup, SystemReason::of(old));
             }
         }
     }
@@ -193,11 +194,11 @@ void TreeFile::read(const QString &path, TreeNodes &nodes)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw AppError(u"Cannot open file \"%1\". %2"_s.arg(displayPath(path), file.errorString()));
+        throw AppError(u"Cannot open file \"%1\". %2"_s.arg(displayPath(path), SystemReason::of(file)));
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        throw AppError(u"Cannot read file \"%1\". %2"_s.arg(displayPath(path), file.errorString()));
+        throw AppError(u"Cannot read file \"%1\". %2"_s.arg(displayPath(path), SystemReason::of(file)));
     }
     decode(bytes, nodes);
 }
@@ -212,21 +213,21 @@ void TreeFile::write(const QString &path, const TreeNodes &nodes)
     if (info.exists() && !info.isWritable()) {
         QFile probe(path);
         cannotCreate(
-            path, probe.open(QIODevice::WriteOnly | QIODevice::Append) ? u"Access denied"_s : probe.errorString());
+            path, probe.open(QIODevice::WriteOnly | QIODevice::Append) ? u"Access denied"_s : SystemReason::of(probe));
     }
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        cannotCreate(path, file.errorString());
+        cannotCreate(path, SystemReason::of(file));
     }
     // The write is buffered, and commit() does not notice when the final
     // flush falls short (a full disk): flush here and check it ourselves.
     if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
+        const QString reason = SystemReason::of(file);
         file.cancelWriting();
         cannotCreate(path, reason);
     }
     if (!file.commit()) {
-        cannotCreate(path, file.errorString());
+        cannotCreate(path, SystemReason::of(file));
     }
 }

@@ -1,5 +1,6 @@
 #include "Windows.h"
 
+#include "CourseTab.h"
 #include "StudentIdentity.h"
 #include "Unit1.h"
 #include "Unit13.h"
@@ -11,6 +12,7 @@
 #include "Unit7.h"
 #include "Unit8.h"
 
+#include <QLabel>
 #include <QWidget>
 
 void Windows::create()
@@ -39,6 +41,9 @@ void Windows::create()
     Form4->setTopicTree(
         Form1->TreeView1, [] { Form1->markTreeChanged(); }, Form1->ImageList2.value(0));
     Form4->bindTables(DataModule2->Turok, DataModule2->Tjurnal, true);
+    // Credits changed in the editor show in the status bar at once.
+    QObject::connect(Form4->CourseSheet, &CourseTab::saved, Form1,
+        [](const CourseSettings::Course &course) { Form1->StatusBar1[2]->setText(course.creditsLine()); });
 }
 
 void Windows::destroy()

@@ -1,6 +1,7 @@
 #include "AnswerRecord.h"
 
 #include "AppError.h"
+#include "SystemReason.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -31,7 +32,7 @@ void ensureTable(QSqlDatabase &db)
                     "slot INTEGER NOT NULL, papka VARCHAR(250) NOT NULL, vopros INTEGER NOT NULL, "
                     "vybor VARCHAR(1) NOT NULL, verno VARCHAR(1) NOT NULL, "
                     "PRIMARY KEY (jurnal, slot))"_s.arg(QLatin1StringView(TableName)))) {
-        throw AppError(query.lastError().text());
+        throw AppError(SystemReason::explain(query.lastError().text()));
     }
 }
 
@@ -41,7 +42,7 @@ void write(QSqlDatabase &db, qint64 journalKey, const QString &testFolder, const
     QSqlQuery query(db);
     if (!query.prepare(u"INSERT INTO %1 (jurnal, slot, papka, vopros, vybor, verno) VALUES (?, ?, ?, ?, ?, ?)"_s.arg(
             QLatin1StringView(TableName)))) {
-        throw AppError(query.lastError().text());
+        throw AppError(SystemReason::explain(query.lastError().text()));
     }
     for (const Answer &a : answers) {
         query.addBindValue(journalKey);
@@ -51,7 +52,7 @@ void write(QSqlDatabase &db, qint64 journalKey, const QString &testFolder, const
         query.addBindValue(letter(a.chosen));
         query.addBindValue(letter(a.correct));
         if (!query.exec()) {
-            throw AppError(query.lastError().text());
+            throw AppError(SystemReason::explain(query.lastError().text()));
         }
     }
 }

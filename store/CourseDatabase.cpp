@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "FileSystemProbe.h"
 #include "PasswordHash.h"
+#include "SystemReason.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,7 @@ void exec(QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery query(db);
     if (!query.exec(sql)) {
-        throw AppError(query.lastError().text());
+        throw AppError(SystemReason::explain(query.lastError().text()));
     }
 }
 
@@ -38,7 +39,7 @@ QSqlDatabase openConnection(const QString &filePath, const QString &connectionNa
     // for the writer lock instead of failing.
     db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=30000"_s);
     if (!db.open()) {
-        const QString reason = db.lastError().text();
+        const QString reason = SystemReason::explain(db.lastError().text());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
         throw AppError(u"Не удаётся открыть базу данных курса \"%1\": %2"_s.arg(info.absoluteFilePath(), reason));
@@ -49,21 +50,21 @@ QSqlDatabase openConnection(const QString &filePath, const QString &connectionNa
         // A file that is not a database fails on its first read.
         // Foreign keys on: a deleted journal row takes its recorded answers along.
         if (!query.exec(u"SELECT count(*) FROM sqlite_master"_s) || !query.exec(u"PRAGMA foreign_keys=ON"_s)) {
-            reason = query.lastError().text();
+            reason = SystemReason::explain(query.lastError().text());
         } else if (FileSystemProbe::isNetwork(info.absoluteFilePath())) {
             // WAL's shared-memory index does not work across the PCs of a
             // share: roll back with a journal file and file locks instead.
             // Leaving WAL checkpoints what the WAL file still holds.
             if (!query.exec(u"PRAGMA journal_mode=DELETE"_s) || !query.next()) {
-                reason = query.lastError().text();
+                reason = SystemReason::explain(query.lastError().text());
             } else if (query.value(0).toString().compare(u"delete"_s, Qt::CaseInsensitive) != 0) {
                 reason = u"база данных лежит в сетевой папке и открыта на другом компьютере в режиме WAL; "
                          "закройте Korvent на остальных компьютерах и запустите его снова"_s;
             } else if (!query.exec(u"PRAGMA synchronous=FULL"_s)) {
-                reason = query.lastError().text();
+                reason = SystemReason::explain(query.lastError().text());
             }
         } else if (!query.exec(u"PRAGMA journal_mode=WAL"_s) || !query.exec(u"PRAGMA synchronous=NORMAL"_s)) {
-            reason = query.lastError().text();
+            reason = SystemReason::explain(query.lastError().text());
         }
     }
     if (!reason.isEmpty()) {
@@ -105,7 +106,7 @@ QSqlDatabase openServerConnection(const CourseSettings::Database &server, const 
     }
     db.setConnectOptions(options.join(u';'));
     if (!db.open()) {
-        const QString reason = db.lastError().text();
+        const QString reason = SystemReason::explain(db.lastError().text());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
         throw AppError(u"Не удаётся подключиться к серверу базы данных курса %1: %2"_s.arg(
@@ -137,7 +138,7 @@ bool serverHoldsCourse(QSqlDatabase &db)
     if (!query.exec(u"SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = current_schema() "
                     "AND tablename IN ('urok', 'jurnal', 'pas')"_s)
         || !query.next()) {
-        throw AppError(query.lastError().text());
+        throw AppError(SystemReason::explain(query.lastError().text()));
     }
     return query.value(0).toInt() > 0;
 }
@@ -161,7 +162,8 @@ void createCourse(const QString &dir, const QString &password)
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connection);
         db.setDatabaseName(tempPath);
         if (!db.open()) {
-            throw AppError(u"Не удаётся создать базу данных \"%1\": %2"_s.arg(tempPath, db.lastError().text()));
+            throw AppError(u"Не удаётся создать базу данных \"%1\": %2"_s.arg(
+                tempPath, SystemReason::explain(db.lastError().text())));
         }
         try {
             createSchema(db);
@@ -169,7 +171,7 @@ void createCourse(const QString &dir, const QString &password)
             insert.prepare(u"INSERT INTO pas (pas) VALUES (?)"_s);
             insert.addBindValue(PasswordHash::hash(password));
             if (!insert.exec()) {
-                throw AppError(insert.lastError().text());
+                throw AppError(SystemReason::explain(insert.lastError().text()));
             }
         } catch (...) {
             db.close();
@@ -189,7 +191,7 @@ void createCourse(const QString &dir, const QString &password)
     if (!QFileInfo::exists(treePath)) {
         QFile tree(treePath);
         if (!tree.open(QIODevice::WriteOnly)) {
-            throw AppError(u"Не удаётся создать файл \"%1\": %2"_s.arg(treePath, tree.errorString()));
+            throw AppError(u"Не удаётся создать файл \"%1\": %2"_s.arg(treePath, SystemReason::of(tree)));
         }
     }
 }

@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <QUrl>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -19,6 +21,20 @@ bool isSecretKey(const QString &key)
 {
     const QString k = key.toLower();
     return k.contains(u"password"_s) || k.contains(u"passwd"_s) || k == u"pwd"_s || k == u"pass"_s;
+}
+
+// Replaces one section, leaving the others as they are.
+void rewriteSection(const QString &path, const QString &group, const std::function<void(QSettings &)> &fill)
+{
+    QSettings ini(path, QSettings::IniFormat);
+    ini.remove(group);
+    ini.beginGroup(group);
+    fill(ini);
+    ini.endGroup();
+    ini.sync();
+    if (ini.status() != QSettings::NoError) {
+        throw AppError(u"Не удаётся записать файл настроек курса \"%1\""_s.arg(path));
+    }
 }
 
 } // namespace
@@ -114,24 +130,18 @@ std::optional<CourseSettings::Database> CourseSettings::database() const
 
 void CourseSettings::setDatabase(const Database &database)
 {
-    QSettings ini(m_path, QSettings::IniFormat);
-    ini.remove(DatabaseGroup);
-    ini.beginGroup(DatabaseGroup);
-    ini.setValue(u"driver"_s, database.driver);
-    ini.setValue(u"host"_s, database.host);
-    ini.setValue(u"port"_s, database.port);
-    ini.setValue(u"dbname"_s, database.dbname);
-    if (!database.user.isEmpty()) {
-        ini.setValue(u"user"_s, database.user);
-    }
-    if (!database.sslmode.isEmpty()) {
-        ini.setValue(u"sslmode"_s, database.sslmode);
-    }
-    ini.endGroup();
-    ini.sync();
-    if (ini.status() != QSettings::NoError) {
-        throw AppError(u"Не удаётся записать файл настроек курса \"%1\""_s.arg(m_path));
-    }
+    rewriteSection(m_path, DatabaseGroup, [&database](QSettings &ini) {
+        ini.setValue(u"driver"_s, database.driver);
+        ini.setValue(u"host"_s, database.host);
+        ini.setValue(u"port"_s, database.port);
+        ini.setValue(u"dbname"_s, database.dbname);
+        if (!database.user.isEmpty()) {
+            ini.setValue(u"user"_s, database.user);
+        }
+        if (!database.sslmode.isEmpty()) {
+            ini.setValue(u"sslmode"_s, database.sslmode);
+        }
+    });
 }
 
 std::optional<CourseSettings::Course> CourseSettings::course() const
@@ -160,21 +170,15 @@ std::optional<CourseSettings::Course> CourseSettings::course() const
 
 void CourseSettings::setCourse(const Course &course)
 {
-    QSettings ini(m_path, QSettings::IniFormat);
-    ini.remove(CourseGroup);
-    ini.beginGroup(CourseGroup);
-    ini.setValue(u"title"_s, course.title);
-    ini.setValue(u"subtitle"_s, course.subtitle);
-    ini.setValue(u"credits"_s, course.credits);
-    ini.setValue(u"place"_s, course.place);
-    if (!course.picture.isEmpty()) {
-        ini.setValue(u"picture"_s, course.picture);
-    }
-    ini.endGroup();
-    ini.sync();
-    if (ini.status() != QSettings::NoError) {
-        throw AppError(u"Не удаётся записать файл настроек курса \"%1\""_s.arg(m_path));
-    }
+    rewriteSection(m_path, CourseGroup, [&course](QSettings &ini) {
+        ini.setValue(u"title"_s, course.title);
+        ini.setValue(u"subtitle"_s, course.subtitle);
+        ini.setValue(u"credits"_s, course.credits);
+        ini.setValue(u"place"_s, course.place);
+        if (!course.picture.isEmpty()) {
+            ini.setValue(u"picture"_s, course.picture);
+        }
+    });
 }
 
 QStringList CourseSettings::Course::creditsLines() const

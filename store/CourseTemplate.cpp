@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "CourseSettings.h"
 #include "MhtWriter.h"
+#include "SystemReason.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -51,7 +52,8 @@ void writeIfMissing(const QDir &dir, const QString &name, const QByteArray &byte
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw AppError(u"Не удаётся создать файл \"%1\": %2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw AppError(
+            u"Не удаётся создать файл \"%1\": %2"_s.arg(QDir::toNativeSeparators(path), SystemReason::of(file)));
     }
 }
 

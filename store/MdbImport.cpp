@@ -4,6 +4,7 @@
 #include "CourseDatabase.h"
 #include "PasswordHash.h"
 #include "Sqlite.h"
+#include "SystemReason.h"
 
 #include <QDir>
 #include <QFile>
@@ -355,12 +356,12 @@ public:
         m_db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connection);
         m_db.setDatabaseName(path);
         if (!m_db.open()) {
-            fail(m_db.lastError().text());
+            fail(SystemReason::explain(m_db.lastError().text()));
         }
         QSqlQuery pragma(m_db);
         // No rollback journal: a file that is not finished is deleted whole.
         if (!pragma.exec(u"PRAGMA journal_mode=OFF"_s)) {
-            fail(pragma.lastError().text());
+            fail(SystemReason::explain(pragma.lastError().text()));
         }
         CourseDatabase::createSchema(m_db);
         guarded([&] {

@@ -1,6 +1,7 @@
 #include "MhtArchive.h"
 
 #include "AppError.h"
+#include "SystemReason.h"
 
 #include <QDir>
 #include <QFile>
@@ -343,8 +344,8 @@ MhtArchive MhtArchive::load(const QString &filePath)
 {
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
-        throw AppError(
-            u"Cannot read the web archive \"%1\": %2"_s.arg(QDir::toNativeSeparators(filePath), file.errorString()));
+        throw AppError(u"Cannot read the web archive \"%1\": %2"_s.arg(
+            QDir::toNativeSeparators(filePath), SystemReason::of(file)));
     const QByteArray data = file.readAll();
     try {
         return parse(data);

@@ -1,6 +1,7 @@
 #include "Sqlite.h"
 
 #include "AppError.h"
+#include "SystemReason.h"
 
 #include <QDate>
 #include <QSqlDriver>
@@ -23,7 +24,7 @@ sqlite3 *handle(const QSqlDatabase &db)
 
 QString errorMessage(sqlite3 *db)
 {
-    return QString::fromUtf8(sqlite3_errmsg(db));
+    return SystemReason::explain(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 QString quoteIdentifier(const QString &name)

@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "JournalReportTemplate.h"
 #include "ReportRowSource.h"
+#include "SystemReason.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -276,7 +277,7 @@ void JournalReport::writePdf(const ReportDocument &document, const QString &path
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        throw AppError(u"Не удалось записать файл %1: %2"_s.arg(path, file.errorString()));
+        throw AppError(u"Не удалось записать файл %1: %2"_s.arg(path, SystemReason::of(file)));
     }
     {
         QPdfWriter writer(&file);
@@ -287,6 +288,6 @@ void JournalReport::writePdf(const ReportDocument &document, const QString &path
         render(writer, document);
     }
     if (!file.commit()) {
-        throw AppError(u"Не удалось записать файл %1: %2"_s.arg(path, file.errorString()));
+        throw AppError(u"Не удалось записать файл %1: %2"_s.arg(path, SystemReason::of(file)));
     }
 }

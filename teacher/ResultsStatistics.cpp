@@ -3,6 +3,7 @@
 #include "AnswerRecord.h"
 #include "AppError.h"
 #include "MarkBands.h"
+#include "SystemReason.h"
 
 #include <QMap>
 #include <QSqlError>
@@ -132,7 +133,10 @@ public:
     }
 
 private:
-    [[noreturn]] void fail() { throw AppError(u"Не удаётся прочитать журнал: %1"_s.arg(m_query.lastError().text())); }
+    [[noreturn]] void fail()
+    {
+        throw AppError(u"Не удаётся прочитать журнал: %1"_s.arg(SystemReason::explain(m_query.lastError().text())));
+    }
 
     QSqlQuery m_query;
 };

@@ -1,6 +1,7 @@
 #include "TableExport.h"
 
 #include "AppError.h"
+#include "SystemReason.h"
 
 #include <QDate>
 #include <QDir>
@@ -30,7 +31,7 @@ public:
         , m_locale(QLocale::Russian, QLocale::Russia)
     {
         if (!m_file.open(QIODevice::WriteOnly)) {
-            throw AppError(cannotWrite(path, m_file.errorString()));
+            throw AppError(cannotWrite(path, SystemReason::of(m_file)));
         }
         m_buffer.append("\xEF\xBB\xBF");
         ResultRow header;
@@ -52,7 +53,7 @@ public:
     {
         flush();
         if (!m_file.commit()) {
-            throw AppError(cannotWrite(m_file.fileName(), m_file.errorString()));
+            throw AppError(cannotWrite(m_file.fileName(), SystemReason::of(m_file)));
         }
     }
 
@@ -99,7 +100,7 @@ private:
     void flush()
     {
         if (m_file.write(m_buffer) != m_buffer.size()) {
-            throw AppError(cannotWrite(m_file.fileName(), m_file.errorString()));
+            throw AppError(cannotWrite(m_file.fileName(), SystemReason::of(m_file)));
         }
         m_buffer.clear();
     }
@@ -122,7 +123,7 @@ public:
     {
         QTemporaryFile temp(QFileInfo(path).absolutePath() + u"/.korvent-XXXXXX.xlsx"_s);
         if (!temp.open()) {
-            throw AppError(cannotWrite(path, temp.errorString()));
+            throw AppError(cannotWrite(path, SystemReason::of(temp)));
         }
         m_tempPath = temp.fileName();
         temp.close();

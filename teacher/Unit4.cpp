@@ -4,15 +4,18 @@
 #include "DataControls.h"
 #include "ErrorHandler.h"
 #include "FileDialogs.h"
+#include "CourseTab.h"
 #include "JournalPurge.h"
 #include "LessonEditing.h"
 #include "Messages.h"
 #include "ResultsTab.h"
 #include "Table.h"
+#include "TestImport.h"
 #include "Unit4Layout.h"
 #include "Unit8.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -94,6 +97,9 @@ TForm4::TForm4(QWidget *parent)
 
     buildLessonTab();
     buildJournalTab();
+    CourseSheet = new CourseTab();
+    CourseSheet->setObjectName(u"CourseSheet"_s);
+    PageControl1->addTab(CourseSheet, Unit4Layout::CourseSheetCaption);
 
     // The journal is what the window opens on; afterwards the tab last
     // chosen stays.
@@ -158,6 +164,9 @@ void TForm4::buildLessonTab()
 
     Label1 = new QLabel(Panel4);
     FormDesign::apply(Label1, Unit4Layout::Label1);
+    ImportTestButton = new QPushButton(Panel4);
+    FormDesign::apply(ImportTestButton, Unit4Layout::ImportTestButton);
+    connect(ImportTestButton, &QPushButton::clicked, this, ErrorHandler::slot(this, &TForm4::ImportTestButtonClick));
     Edit3 = new QLineEdit(Panel4);
     FormDesign::apply(Edit3, Unit4Layout::Edit3);
 
@@ -378,6 +387,33 @@ void TForm4::attach(ResourceKind kind)
     urok.edit();
     urok.setValue(Resources::fieldName(kind), LessonEditing::storedPath(AppDir::path(), chosen));
     urok.post();
+}
+
+// The new test gets a folder of its own in the course and becomes the
+// current topic's test at once.
+void TForm4::ImportTestButtonClick()
+{
+    FileDialogs::Request request;
+    request.parent = this;
+    request.title = u"Импорт теста"_s;
+    request.directory = AppDir::path();
+    request.filter = Unit4Layout::ImportTestFilter;
+    const QString chosen = FileDialogs::chooseFile(request);
+    if (chosen.isEmpty()) {
+        return;
+    }
+    const QString folder = TestImport::freeFolderFor(AppDir::path(), chosen);
+    const TestImport::ImportedTest test = TestImport::importFile(chosen, folder);
+    Table &urok = topics();
+    urok.edit();
+    urok.setValue(Resources::fieldName(ResourceKind::Test),
+        LessonEditing::storedPath(AppDir::path(), QDir(folder).filePath(u"1.htm"_s)));
+    urok.post();
+    QString report = u"Тест собран в папке «%1»: вопросов %2."_s.arg(QDir(folder).dirName()).arg(test.questions.size());
+    if (!test.skipped.isEmpty()) {
+        report += u"\n\nПропущены вопросы других видов:\n"_s + TestImport::skippedReport(test).join(u'\n');
+    }
+    Messages::instance().inform(report);
 }
 
 void TForm4::detach(ResourceKind kind)

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class CourseTab;
 class DBEdit;
 class DBGrid;
 class DBNavigator;
@@ -82,6 +83,10 @@ public:
     QPushButton *Button1;
     QPushButton *Button12;
     DBGrid *DBGrid5;
+    QPushButton *ImportTestButton;
+
+    // The course's own settings, beside the designed tabs.
+    CourseTab *CourseSheet;
 
     // The journal tab.
     QFrame *Panel7;
@@ -118,6 +123,7 @@ public:
     void BitBtn5Click();
     void BitBtn6Click();
     void BitBtn7Click();
+    void ImportTestButtonClick();
 
     // Journal tab handlers.
     void Edit1Change();

@@ -61,6 +61,11 @@ inline constexpr int ClearFontPixels = 11;
 
 inline const ControlDesign Label1 { u"Label1"_s, u"Введите новый  раздел"_s, { 8, 232, 0, 0 } };
 inline const ControlDesign Edit3 { u"Edit3"_s, {}, { 8, 248, 753, 21 } };
+// Beside the designed controls: builds a test folder from a question file
+// and attaches it to the current topic.
+inline const ControlDesign ImportTestButton { u"ImportTestButton"_s, u"Импорт теста…"_s, { 631, 226, 130, 21 } };
+inline const QString ImportTestFilter = u"Файлы вопросов (GIFT, Aiken, CSV)|*.gift;*.txt;*.csv|Все файлы|*.*"_s;
+inline const QString CourseSheetCaption = u"Курс"_s;
 inline constexpr QRect DBNavigator4Geometry { 9, 279, 200, 24 };
 inline const ControlDesign Button10 { u"Button10"_s, u"Добавить новую корневой раздел"_s, { 216, 279, 193, 25 } };
 inline const ControlDesign Button11 { u"Button11"_s, u"Добавить подраздел"_s, { 408, 279, 145, 25 } };

@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "Windows1251.h"
+#include "SystemReason.h"
 
 #include <QDir>
 #include <QFile>
@@ -751,7 +752,7 @@ ImportedTest readFile(const QString &path)
         }
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            throw AppError(u"не удаётся открыть: %1"_s.arg(file.errorString()));
+            throw AppError(u"не удаётся открыть: %1"_s.arg(SystemReason::of(file)));
         }
         const QString text = decodeText(file.readAll());
         ImportedTest test = parse(detectFormat(path, text), text);
@@ -817,7 +818,8 @@ void writeWhole(const QString &path, const QByteArray &data)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        throw AppError(u"Не удаётся записать файл «%1»: %2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw AppError(
+            u"Не удаётся записать файл «%1»: %2"_s.arg(QDir::toNativeSeparators(path), SystemReason::of(file)));
     }
 }
 
@@ -859,6 +861,24 @@ void writeFolder(const ImportedTest &test, const QString &sourceDir, const QStri
         throw AppError(u"Не удаётся создать папку теста «%1»."_s.arg(shown));
     }
     building.setAutoRemove(false);
+}
+
+QString freeFolderFor(const QString &courseDir, const QString &sourceFile)
+{
+    QString name;
+    for (const QChar c : QFileInfo(sourceFile).completeBaseName()) {
+        name += c.isLetterOrNumber() || c == u'-' || c == u'_' ? c : u' ';
+    }
+    name = name.simplified();
+    if (name.isEmpty()) {
+        name = u"test"_s;
+    }
+    const QDir dir(courseDir);
+    QString folder = name;
+    for (int n = 2; QFileInfo::exists(dir.filePath(folder)); ++n) {
+        folder = u"%1 %2"_s.arg(name).arg(n);
+    }
+    return dir.filePath(folder);
 }
 
 ImportedTest importFile(const QString &path, const QString &target)

@@ -72,6 +72,10 @@ QByteArray answerKey(const QList<Question> &questions);
 // test appears or nothing does. Pictures are copied from sourceDir.
 void writeFolder(const ImportedTest &test, const QString &sourceDir, const QString &target);
 
+// A folder in courseDir for the test from sourceFile that does not exist
+// yet: the file's name, made safe for a folder, with a number when taken.
+QString freeFolderFor(const QString &courseDir, const QString &sourceFile);
+
 // readFile and writeFolder in one step.
 ImportedTest importFile(const QString &path, const QString &target);
 

@@ -1,6 +1,7 @@
 #include "TestRun.h"
 
 #include "AppError.h"
+#include "SystemReason.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,11 +87,11 @@ void TestRun::LoadRun(const QString &testPath, const QVariant &topic)
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw AppError(u"Не удалось открыть файл ответов теста %1: %2"_s.arg(shown(path), file.errorString()));
+        throw AppError(u"Не удалось открыть файл ответов теста %1: %2"_s.arg(shown(path), SystemReason::of(file)));
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        throw AppError(u"Не удалось прочитать файл ответов теста %1: %2"_s.arg(shown(path), file.errorString()));
+        throw AppError(u"Не удалось прочитать файл ответов теста %1: %2"_s.arg(shown(path), SystemReason::of(file)));
     }
 
     // A key line without an answer would otherwise be scored as a question

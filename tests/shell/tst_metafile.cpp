@@ -188,6 +188,9 @@ private:
 void TestMetafile::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+    if (!Metafile::wmfFontsInstalled()) {
+        QFAIL("install fonts-urw-base35: libwmf draws metafile text with it");
+    }
 }
 
 QString TestMetafile::write(const QString &fileName, const QByteArray &bytes)

@@ -227,7 +227,8 @@ void TestTreeFile::loadMissingFile_keepsNodes()
         file.load(nodes);
         QFAIL("loading a missing file succeeded");
     } catch (const AppError &e) {
-        QCOMPARE(e.message(), u"Cannot open file \"%1\". No such file or directory"_s.arg(native(path)));
+        QCOMPARE(e.message(),
+            u"Cannot open file \"%1\". Файл или папка не найдены (No such file or directory)"_s.arg(native(path)));
     }
     QCOMPARE(dump(nodes), QStringList { u"[]"_s });
     QVERIFY(file.loadFailed());
@@ -355,7 +356,7 @@ void TestTreeFile::saveToUnwritablePlace()
         QSKIP("file permissions do not bind this user (root?)");
     }
 
-    QCOMPARE(thrown, u"Cannot create file \"%1\". Permission denied"_s.arg(native(path)));
+    QCOMPARE(thrown, u"Cannot create file \"%1\". Нет прав доступа (Permission denied)"_s.arg(native(path)));
     QCOMPARE(readAll(path), QByteArray("A\r\n"));
 }
 

@@ -1,5 +1,7 @@
 #include "TreeTestSupport.h"
+#include "AppError.h"
 #include "CourseDatabase.h"
+#include "CourseTab.h"
 #include "DataControls.h"
 #include "FileDialogs.h"
 #include "Messages.h"
@@ -10,6 +12,9 @@
 #include "Unit4.h"
 
 #include <QHeaderView>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -69,6 +74,10 @@ private Q_SLOTS:
     void typedPathsArePosted();
     void navigatorDeleteAsks();
     void gridFollowsTable();
+    void importTestAttachesIt();
+    void courseSettingsTab();
+    void coursePictureIsChecked_data();
+    void coursePictureIsChecked();
 
 private:
     void open(const QStringList &titles, const QString &tree);
@@ -164,11 +173,12 @@ void TestLessonEditor::layout()
     QCOMPARE(w.size(), QSize(777, 601));
     QVERIFY(w.windowFlags() & Qt::WindowStaysOnTopHint);
     QVERIFY(!(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-    // The results tab stands beside the two designed ones.
-    QCOMPARE(w.PageControl1->count(), 3);
+    // The results and course tabs stand beside the two designed ones.
+    QCOMPARE(w.PageControl1->count(), 4);
     QCOMPARE(w.PageControl1->tabText(0), u"Редактирование  Урока"_s);
     QCOMPARE(w.PageControl1->tabText(1), u"Журнал"_s);
     QCOMPARE(w.PageControl1->tabText(2), u"Успеваемость"_s);
+    QCOMPARE(w.PageControl1->tabText(3), u"Курс"_s);
     QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet6);
     // The tab last chosen stays from one showing to the next.
     w.show();
@@ -507,6 +517,126 @@ void TestLessonEditor::gridFollowsTable()
     urok().cancel();
     QCOMPARE(grid.model()->rowCount(), 3);
     QCOMPARE(grid.currentIndex().row(), 1);
+}
+
+// The button beside the test row builds a test folder in the course from a
+// question file and makes it the current topic's test; a bad file changes nothing.
+void TestLessonEditor::importTestAttachesIt()
+{
+    open({ u"A"_s, u"B"_s }, u"A\nB"_s);
+    TForm4 &w = *m_form;
+    QCOMPARE(w.ImportTestButton->text(), u"Импорт теста…"_s);
+    QCOMPARE(w.ImportTestButton->parentWidget(), w.Panel4);
+    for (QWidget *designed : std::initializer_list<QWidget *> { w.Panel5, w.Label1, w.Edit3, w.Button12 }) {
+        QVERIFY(!w.ImportTestButton->geometry().intersects(designed->geometry()));
+    }
+
+    QTemporaryDir elsewhere;
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(elsewhere.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write(u"Оптика 1.gift"_s, u"Свет — это? {~звук =волна}\n\nЗемля круглая? {T}\n\nЛинза? {=да ~нет}\n"_s.toUtf8());
+    write(u"bad.gift"_s, "Q {=a ~b}\n\nQ2 {=a =b ~c}\n");
+    QString answer = elsewhere.filePath(u"Оптика 1.gift"_s);
+    FileDialogs::Request asked;
+    FileDialogs::setChooser([&](const FileDialogs::Request &r) {
+        asked = r;
+        return answer;
+    });
+    urok().locate(u"urok"_s, u"B"_s);
+    const auto testOfB = [&] { return storedRows().value(1).section(u'|', 4, 4); };
+
+    w.ImportTestButton->click();
+    QVERIFY2(m_messages.errors.isEmpty(), qPrintable(m_messages.errors.join(u'\n')));
+    QCOMPARE(asked.filter, u"Файлы вопросов (GIFT, Aiken, CSV)|*.gift;*.txt;*.csv|Все файлы|*.*"_s);
+    QCOMPARE(testOfB(), u"Оптика 1\\1.htm"_s);
+    QVERIFY(QFileInfo(m_dir->filePath(u"Оптика 1/otwet.txt"_s)).isFile());
+    QCOMPARE(m_messages.infos.size(), 1);
+    QVERIFY2(
+        m_messages.infos[0].contains(u"вопросов 2"_s) && m_messages.infos[0].contains(u"строка 3: верно/неверно"_s),
+        qPrintable(m_messages.infos[0]));
+    QCOMPARE(urok().state(), Table::State::Browse);
+
+    // The same file again: a folder of its own, the old test kept.
+    w.ImportTestButton->click();
+    QCOMPARE(testOfB(), u"Оптика 1 2\\1.htm"_s);
+    QVERIFY(QFileInfo(m_dir->filePath(u"Оптика 1/otwet.txt"_s)).isFile());
+
+    answer = elsewhere.filePath(u"bad.gift"_s);
+    const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    w.ImportTestButton->click();
+    QCOMPARE(m_messages.errors.size(), 1);
+    QVERIFY2(m_messages.errors[0].contains(u"строка 3"_s), qPrintable(m_messages.errors[0]));
+    QCOMPARE(testOfB(), u"Оптика 1 2\\1.htm"_s);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
+void TestLessonEditor::courseSettingsTab()
+{
+    open({ u"A"_s }, u"A"_s);
+    CourseTab &tab = *m_form->CourseSheet;
+    QFile ini(m_dir->filePath(u"korvent.ini"_s));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(u"[course]\ntitle=Оптика\n"_s.toUtf8());
+    ini.close();
+    m_form->show();
+    m_form->PageControl1->setCurrentWidget(&tab);
+    QCOMPARE(tab.TitleEdit->text(), u"Оптика"_s);
+    QCOMPARE(tab.CreditsEdit->toPlainText(), QString());
+
+    QSignalSpy saved(&tab, &CourseTab::saved);
+    tab.SubtitleEdit->setText(u"для 9 класса"_s);
+    tab.CreditsEdit->setPlainText(u"Авторы:\nИ. Н. Иванова\n"_s);
+    tab.PlaceEdit->setText(u" Томск 2026 "_s);
+    tab.SaveButton->click();
+    QVERIFY2(m_messages.errors.isEmpty(), qPrintable(m_messages.errors.join(u'\n')));
+    QCOMPARE(saved.size(), 1);
+    const CourseSettings::Course expected { u"Оптика"_s, u"для 9 класса"_s, u"Авторы:\nИ. Н. Иванова"_s,
+        u"Томск 2026"_s, QString() };
+    QCOMPARE(saved.at(0).at(0).value<CourseSettings::Course>(), expected);
+    QCOMPARE(CourseSettings(m_dir->path()).course(), std::optional(expected));
+}
+
+void TestLessonEditor::coursePictureIsChecked_data()
+{
+    QTest::addColumn<QString>("file"); // in the course folder unless it begins with "../"
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("result"); // the stored text, or part of the message
+
+    QTest::addRow("PNG of the window's size")
+        << u"art/vhod.png"_s << QByteArray("PNG") << QSize(712, 390) << u"art/vhod.png"_s;
+    QTest::addRow("BMP of the window's size") << u"vhod.bmp"_s << QByteArray("BMP") << QSize(712, 390) << u"vhod.bmp"_s;
+    QTest::addRow("another size") << u"vhod.png"_s << QByteArray("PNG") << QSize(700, 390) << u"712 × 390"_s;
+    QTest::addRow("JPEG") << u"vhod.jpg"_s << QByteArray("JPG") << QSize(712, 390) << u"PNG или BMP"_s;
+    QTest::addRow("outside the course") << u"../vhod.png"_s << QByteArray("PNG") << QSize(712, 390)
+                                        << u"в папке курса"_s;
+}
+
+void TestLessonEditor::coursePictureIsChecked()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, format);
+    QFETCH(QSize, size);
+    QFETCH(QString, result);
+
+    QTemporaryDir dir;
+    const QString course = dir.filePath(u"course"_s);
+    const QString path = QDir::cleanPath(QDir(course).absoluteFilePath(file));
+    QVERIFY(QDir().mkpath(course));
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::yellow);
+    QVERIFY(picture.save(path, format.constData()));
+    QString outcome;
+    try {
+        outcome = CourseTab::checkedPicture(course, path);
+    } catch (const AppError &e) {
+        outcome = e.message();
+    }
+    QVERIFY2(outcome.contains(result), qPrintable(outcome));
 }
 
 QTEST_MAIN(TestLessonEditor)

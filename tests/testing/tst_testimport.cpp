@@ -1,4 +1,5 @@
 #include "AppError.h"
+#include "KeyFixtures.h"
 #include "TestImport.h"
 #include "TestRun.h"
 
@@ -33,29 +34,6 @@ QString dump(const TestImport::ImportedTest &test)
 QByteArray cp1251(const QString &text)
 {
     return QStringEncoder("windows-1251").encode(text);
-}
-
-// A GIFT file of n questions; question i has its right answer at letter i mod 4.
-QByteArray giftOf(int n)
-{
-    QString text;
-    for (int i = 1; i <= n; ++i) {
-        text += u"::В%1:: Вопрос номер %1 {\n"_s.arg(i);
-        for (int o = 0; o < 4; ++o) {
-            text += (o == (i % 4) ? u"  ="_s : u"  ~"_s) + u"ответ %1\n"_s.arg(o + 1);
-        }
-        text += u"}\n\n"_s;
-    }
-    return text.toUtf8();
-}
-
-QByteArray aikenOf(int n)
-{
-    QString text;
-    for (int i = 1; i <= n; ++i) {
-        text += u"Вопрос номер %1\nA. один\nB. два\nC. три\nANSWER: %2\n\n"_s.arg(i).arg(QChar(u'A' + i % 3));
-    }
-    return text.toUtf8();
 }
 
 } // namespace
@@ -323,6 +301,16 @@ private Q_SLOTS:
             QStringList({ u"old"_s }));
     }
 
+    void freeFolder()
+    {
+        const QString course = m_dir->path();
+        QCOMPARE(TestImport::freeFolderFor(course, u"/x/Тема 1: свет?.gift"_s), course + u"/Тема 1 свет"_s);
+        QVERIFY(QDir().mkpath(course + u"/Тема 1 свет"_s));
+        QVERIFY(QDir().mkpath(course + u"/Тема 1 свет 2"_s));
+        QCOMPARE(TestImport::freeFolderFor(course, u"/x/Тема 1: свет?.gift"_s), course + u"/Тема 1 свет 3"_s);
+        QCOMPARE(TestImport::freeFolderFor(course, u"/x/...csv"_s), course + u"/test"_s);
+    }
+
     // Longer tests than 40 questions import whole; the run draws its 40 slots
     // from all of them, and answering each slot with the key's letter scores 100 %.
     void importedTestRuns_data()
@@ -353,9 +341,8 @@ private Q_SLOTS:
             const std::optional<TestRun::SlotPage> page = run.SelectSlot(k);
             QVERIFY(page);
             QVERIFY2(QFileInfo(page->pagePath).isFile(), qPrintable(page->pagePath));
-            // Question i was written with its right answer at i mod 4 (GIFT) or i mod 3 (Aiken).
             const int question = run.slot(k).Question;
-            const int right = name.endsWith(u".gift"_s) ? question % 4 : question % 3;
+            const int right = name.endsWith(u".gift"_s) ? giftRightOption(question) : aikenRightOption(question);
             QVERIFY(run.SetAnswer(AnswerCode(right + 1)));
         }
         QVERIFY(run.FinishRun());

@@ -3,6 +3,8 @@
 #include "Messages.h"
 #include "PageView.h"
 #include "Resources.h"
+#include "Table.h"
+#include "TestImport.h"
 #include "Unit13.h"
 #include "Unit2.h"
 #include "Unit5.h"
@@ -17,6 +19,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -281,6 +285,65 @@ private Q_SLOTS:
         m_result->Button1->click();
         QCOMPARE(journal().size(), 1);
         QVERIFY(m_messages.errors.isEmpty());
+    }
+
+    // Question files a teacher imported become tests a student takes: every
+    // number shows the page of the question drawn for it, and answering by
+    // the file's own right answers scores as the file says.
+    void importedTestEndToEnd_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("questions");
+        QTest::addRow("GIFT of 45") << u"optics.gift"_s << giftOf(45) << 45;
+        QTest::addRow("Aiken of 40") << u"optics.txt"_s << aikenOf(40) << 40;
+    }
+
+    void importedTestEndToEnd()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, questions);
+        QTemporaryDir sources;
+        QFile source(sources.filePath(file));
+        QVERIFY(source.open(QIODevice::WriteOnly));
+        source.write(bytes);
+        source.close();
+        const QString folder = TestImport::freeFolderFor(m_dir->path(), source.fileName());
+        QCOMPARE(TestImport::importFile(source.fileName(), folder).questions.size(), questions);
+
+        Table &urok = *DataModule2->Turok;
+        urok.insert();
+        urok.setValue(u"urok"_s, u"Оптика"_s);
+        urok.setValue(u"test"_s, QString(QDir(folder).dirName() + u"\\1.htm"_s));
+        urok.post();
+        select(u"Оптика"_s);
+        m_test->openForCurrentTopic();
+        m_test->BitBtn41->click();
+        QVERIFY2(m_messages.errors.isEmpty(), qPrintable(m_messages.errors.join(u'\n')));
+        QCOMPARE(m_test->run().keyLines(), questions);
+
+        // 30 right and 10 wrong: 75 %, mark 4.
+        const bool gift = file.endsWith(u".gift"_s);
+        for (int k = 1; k <= SlotCount; ++k) {
+            QVERIFY(m_test->numberButtons[k - 1]->isEnabled());
+            m_test->numberButtons[k - 1]->click();
+            QFile page(m_test->WebBrowser1->path());
+            QVERIFY2(page.open(QIODevice::ReadOnly), qPrintable(page.fileName()));
+            const QString html = QStringDecoder("windows-1251").decode(page.readAll());
+            const QRegularExpressionMatch shown = QRegularExpression(u"Вопрос номер (\\d+)"_s).match(html);
+            QVERIFY2(shown.hasMatch(), qPrintable(html));
+            const int question = shown.captured(1).toInt();
+            const int right = gift ? giftRightOption(question) : aikenRightOption(question);
+            const int given = k <= 30 ? right : (right + 1) % (gift ? 4 : 3);
+            m_test->answerButtons[given]->click();
+        }
+        m_test->BitBtn42->click();
+        QCOMPARE(m_result->Label4->text(), u"30"_s);
+        QCOMPARE(m_result->Label5->text(), u"75"_s);
+        QCOMPARE(m_result->Label6->text(), u"4"_s);
+        m_result->Button1->click();
+        QCOMPARE(journal(), QStringList { expectedRow(u"Оптика"_s, 75) });
     }
 
     // A key shorter than the window's 40 numbers: the numbers beyond it are
