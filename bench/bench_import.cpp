@@ -2,7 +2,7 @@
 //
 // mdbtools only reads Jet files, so no journal of that size can be made to
 // measure the import whole. The journal copy is timed in its two halves
-// instead, each through the very code importFile runs:
+// instead, each through the very code the import runs:
 //  - reading: table jurnal of a real course file is read over and over
 //    (rewinding the table between passes) until as many rows went through
 //    mdbtools and our conversion as the journal would hold;
@@ -59,7 +59,8 @@ int main(int argc, char **argv)
 
         QElapsedTimer timer;
         timer.start();
-        MdbImport::importFile(course, dir.filePath(u"whole.sqlite"_s));
+        // In this process: the child the program starts adds its own fixed cost (see bench_metafile).
+        MdbImport::importInProcess(course, dir.filePath(u"whole.sqlite"_s));
         const double fixed = seconds(timer);
         std::printf("  whole import of %s: %.3f s (fixed costs)\n", qPrintable(QFileInfo(course).fileName()), fixed);
 

@@ -1,20 +1,28 @@
-# korvent_add_test(NAME source... LIBS lib... [GUI] [WEB] [LOCALE])
+# korvent_add_test(NAME source... LIBS lib... [GUI] [WEB] [LOCALE] [CHILD])
 #   GUI: needs a window system (offscreen platform is used by default)
 #   WEB: needs the page view (runs under xvfb-run with the sandbox off)
 #   LOCALE: shows dates, numbers or Qt's own texts; also runs as NAME_ru
 #           under ru_RU.UTF-8, the locale of a Russian classroom. Both carry
 #           the label "locale" (ctest -L locale).
+#   CHILD: starts the program for work it does in a child process
 function(korvent_add_test name)
-    cmake_parse_arguments(T "GUI;WEB;LOCALE" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "GUI;WEB;LOCALE;CHILD" "" "SOURCES;LIBS" ${ARGN})
     qt_add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
     set_target_properties(${name} PROPERTIES WIN32_EXECUTABLE OFF MACOSX_BUNDLE OFF)
     target_link_libraries(${name} PRIVATE Qt6::Test korvent_test_warnings ${T_LIBS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    if(T_CHILD)
+        add_dependencies(${name} Korvent)
+    endif()
     target_compile_definitions(${name} PRIVATE
         KORVENT_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures"
         KORVENT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     add_test(NAME ${name} COMMAND ${name})
     set(env "TZ=UTC")
+    # Work kept in a child process runs the program, not the test.
+    if(TARGET Korvent)
+        list(APPEND env "KORVENT_EXECUTABLE=$<TARGET_FILE:Korvent>")
+    endif()
     if(T_WEB)
         list(APPEND env "QTWEBENGINE_DISABLE_SANDBOX=1" "QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu")
     endif()

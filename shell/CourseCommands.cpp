@@ -49,18 +49,26 @@ void importWithProgress(const CommandLine::Call &call, const QString &mdb, const
     const QString caption = u"Импорт базы данных курса \"%1\"…"_s.arg(QFileInfo(mdb).fileName());
     if (!call.windows) {
         TerminalProgress progress(stderr, caption);
-        MdbImport::importFile(mdb, target, std::ref(progress));
+        if (MdbImport::importFile(mdb, target, std::ref(progress)).plainPassword) {
+            const QString notice
+                = CourseStartup::plainPasswordNotice(mdb) + u" Удалите его, если он больше не нужен."_s;
+            std::printf("%s\n", notice.toLocal8Bit().constData());
+        }
         return;
     }
     QProgressDialog progress(caption, QString(), 0, 0);
     progress.setWindowTitle(u"Korvent"_s);
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(500);
-    MdbImport::importFile(mdb, target, [&](qint64 done, qint64 total) {
+    const MdbImport::Outcome outcome = MdbImport::importFile(mdb, target, [&](qint64 done, qint64 total) {
         progress.setMaximum(int(qMin<qint64>(total, INT_MAX)));
         progress.setValue(int(qMin<qint64>(done, INT_MAX)));
         QCoreApplication::processEvents();
     });
+    progress.close();
+    if (outcome.plainPassword) {
+        CourseStartup::offerToRemovePlainPassword(mdb);
+    }
 }
 
 QString databasePath()

@@ -5,6 +5,9 @@
 #include "CourseSettings.h"
 #include "CourseUpload.h"
 #include "MdbImport.h"
+#include "Messages.h"
+
+#include <QFile>
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -87,6 +90,24 @@ QString uploadToServer(const QDir &course, const QString &address)
         .arg(counts.topics)
         .arg(counts.journalRows)
         .arg(settings.filePath());
+}
+
+QString plainPasswordNotice(const QString &mdbPath)
+{
+    return u"Курс перенесён из файла \"%1\". Пароль преподавателя в этом файле записан открытым текстом: "
+           u"его узнает любой, кто может прочитать файл. Korvent хранит пароль только в виде хеша, а старый файл "
+           u"больше не нужен."_s.arg(QDir::toNativeSeparators(QFileInfo(mdbPath).absoluteFilePath()));
+}
+
+void offerToRemovePlainPassword(const QString &mdbPath)
+{
+    const QString name = QDir::toNativeSeparators(QFileInfo(mdbPath).absoluteFilePath());
+    const bool remove = Messages::instance().confirm(plainPasswordNotice(mdbPath)
+        + u"\n\nУдалить \"%1\" сейчас? Если файл нужен, перенесите его туда, где его не прочтут посторонние."_s.arg(
+            name));
+    if (remove && !QFile::remove(mdbPath)) {
+        Messages::instance().error(u"Не удаётся удалить файл \"%1\"; удалите его вручную"_s.arg(name));
+    }
 }
 
 } // namespace CourseStartup

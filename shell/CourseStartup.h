@@ -38,4 +38,11 @@ bool importLegacyIfNeeded(const QDir &course, const Progress &progress = {});
 // teacher; throws AppError with the reason otherwise.
 QString uploadToServer(const QDir &course, const QString &address);
 
+// After an import from a file that kept the password as typed: says that the
+// old file still gives the password away to anyone who can read it.
+QString plainPasswordNotice(const QString &mdbPath);
+// The same said to the teacher in a box, which asks whether to remove the
+// file; it is removed only on a yes.
+void offerToRemovePlainPassword(const QString &mdbPath);
+
 } // namespace CourseStartup

@@ -1,6 +1,7 @@
 #include "Metafile.h"
 
 #include "AppError.h"
+#include "ChildProcess.h"
 #include "SystemReason.h"
 
 #include <QFile>
@@ -17,11 +18,14 @@
 #include <libwmf/svg.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 
 using namespace Qt::StringLiterals;
+
+using Metafile::Drawing;
 
 namespace {
 
@@ -33,6 +37,11 @@ constexpr double ScreenDpi = 96.0;
 constexpr double PointsPerInch = 72.0;
 constexpr double HundredthsOfMmPerInch = 2540.0;
 constexpr int MaxSide = 4096;
+
+// The converter's child: a normal drawing takes a few milliseconds; a
+// damaged one is given up after this, or when it asks for this much memory.
+constexpr std::chrono::milliseconds ChildLimit { 8000 };
+constexpr qint64 ChildMemory = qint64(1536) << 20;
 
 constexpr quint32 PlaceableKey = 0x9AC6CDD7;
 constexpr qsizetype PlaceableHeaderSize = 22;
@@ -46,13 +55,6 @@ constexpr quint32 EmfSignature = 0x464D4520; // " EMF"
 constexpr qsizetype EmfHeaderSize = 88;
 
 enum class Format { Unknown, Wmf, Emf };
-
-// What a converter hands over for painting.
-struct Drawing {
-    QByteArray svg;
-    QSizeF size; // natural size in screen pixels
-    QRectF viewBox; // the picture frame in the SVG's own coordinates; empty: the SVG as it is
-};
 
 [[noreturn]] void fail(const QString &name, const QString &why)
 {
@@ -318,9 +320,11 @@ Drawing fromEmf(const QByteArray &data, const QString &name)
     return drawing;
 }
 
+} // namespace
+
 // --- painting ---
 
-QImage paint(const Drawing &drawing, const QString &name)
+QImage Metafile::paint(const Drawing &drawing, const QString &name)
 {
     const QSizeF natural = drawing.size;
     if (!(natural.width() > 0 && natural.height() > 0) || !std::isfinite(natural.width() + natural.height())) {
@@ -346,6 +350,48 @@ QImage paint(const Drawing &drawing, const QString &name)
     return image;
 }
 
+namespace {
+
+// --- passing a drawing from the child ---
+
+// The child's answer: one line "width height x y w h" (the natural size and
+// the view box), then the SVG.
+QByteArray writeDrawing(const Drawing &drawing)
+{
+    const QRectF &box = drawing.viewBox;
+    QByteArray head;
+    for (const double value :
+        { drawing.size.width(), drawing.size.height(), box.x(), box.y(), box.width(), box.height() }) {
+        head += QByteArray::number(value, 'g', 17) + ' ';
+    }
+    head.back() = '\n';
+    return head + drawing.svg;
+}
+
+bool readDrawing(const QByteArray &answer, Drawing &drawing)
+{
+    const qsizetype nl = answer.indexOf('\n');
+    if (nl < 0) {
+        return false;
+    }
+    const QList<QByteArray> fields = answer.first(nl).split(' ');
+    if (fields.size() != 6) {
+        return false;
+    }
+    double values[6] {};
+    for (int i = 0; i < 6; ++i) {
+        bool ok = false;
+        values[i] = fields.at(i).toDouble(&ok);
+        if (!ok || !std::isfinite(values[i])) {
+            return false;
+        }
+    }
+    drawing.size = QSizeF(values[0], values[1]);
+    drawing.viewBox = QRectF(values[2], values[3], values[4], values[5]);
+    drawing.svg = answer.sliced(nl + 1);
+    return true;
+}
+
 } // namespace
 
 namespace Metafile {
@@ -356,6 +402,29 @@ bool wmfFontsInstalled()
     return QFileInfo(u"/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1"_s).isFile();
 }
 
+void checkFront(const QByteArray &data, const QString &name)
+{
+    switch (detect(data)) {
+    case Format::Wmf: {
+        const bool placeable = le<quint32>(data, 0) == PlaceableKey;
+        walkWmf(data, placeable ? PlaceableHeaderSize : 0, name);
+        return;
+    }
+    case Format::Emf:
+        walkEmf(data, name);
+        return;
+    case Format::Unknown:
+        break;
+    }
+    fail(name, u"the file is not a Windows metafile"_s);
+}
+
+Drawing convert(const QByteArray &data, const QString &name)
+{
+    checkFront(data, name);
+    return detect(data) == Format::Wmf ? fromWmf(data, name) : fromEmf(data, name);
+}
+
 QImage render(const QString &path)
 {
     const QString name = QFileInfo(path).fileName();
@@ -363,16 +432,51 @@ QImage render(const QString &path)
     if (!file.open(QIODevice::ReadOnly)) {
         fail(name, SystemReason::of(file));
     }
-    const QByteArray data = file.readAll();
-    switch (detect(data)) {
-    case Format::Wmf:
-        return paint(fromWmf(data, name), name);
-    case Format::Emf:
-        return paint(fromEmf(data, name), name);
-    case Format::Unknown:
-        break;
+    file.close();
+    // The converters have no bound of their own: a damaged file can make them
+    // spin or ask for gigabytes, so they run in a child with limits.
+    ChildProcess::Limits limits;
+    limits.silence = ChildLimit;
+    limits.total = ChildLimit;
+    limits.memory = ChildMemory;
+    const ChildProcess::Result result = ChildProcess::run(
+        { QString::fromLatin1(Metafile::ChildCommand), QFileInfo(path).absoluteFilePath() }, limits);
+    if (result.status != ChildProcess::Result::Status::Finished) {
+        qCWarning(lcMetafile) << name << "the converter was ended:" << int(result.status) << result.errorTail;
+        undrawable(name);
     }
-    fail(name, u"the file is not a Windows metafile"_s);
+    if (result.exitCode == ChildProcess::ReportedFailure) {
+        throw AppError(QString::fromUtf8(result.output));
+    }
+    if (result.exitCode != 0) {
+        qCWarning(lcMetafile) << name << "the converter failed:" << result.exitCode << result.errorTail;
+        undrawable(name);
+    }
+    Drawing drawing;
+    if (!readDrawing(result.output, drawing)) {
+        undrawable(name);
+    }
+    return Metafile::paint(drawing, name);
+}
+
+int childMain(const QString &path)
+{
+    QFile out;
+    if (!out.open(stdout, QIODevice::WriteOnly)) {
+        return 1;
+    }
+    try {
+        const QString name = QFileInfo(path).fileName();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            fail(name, SystemReason::of(file));
+        }
+        out.write(writeDrawing(convert(file.readAll(), name)));
+    } catch (const AppError &e) {
+        out.write(e.message().toUtf8());
+        return ChildProcess::ReportedFailure;
+    }
+    return 0;
 }
 
 } // namespace Metafile

@@ -1,11 +1,15 @@
 // Korvent: the program entry. `Korvent --help` lists the commands; without
 // one it runs the course in the current directory.
+#include "ChildCommands.h"
 #include "CommandLine.h"
 #include "CourseCommands.h"
 #include "ExportCommand.h"
 
 int main(int argc, char **argv)
 {
+    if (const int code = ChildCommands::run(argc, argv); code >= 0) {
+        return code;
+    }
     return CommandLine::run(argc, argv,
         {
             CourseCommands::newCourse(),

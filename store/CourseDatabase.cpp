@@ -63,7 +63,8 @@ QSqlDatabase openConnection(const QString &filePath, const QString &connectionNa
             } else if (!query.exec(u"PRAGMA synchronous=FULL"_s)) {
                 reason = SystemReason::explain(query.lastError().text());
             }
-        } else if (!query.exec(u"PRAGMA journal_mode=WAL"_s) || !query.exec(u"PRAGMA synchronous=NORMAL"_s)) {
+        } else if (!query.exec(u"PRAGMA journal_mode=WAL"_s) || !query.exec(u"PRAGMA synchronous=FULL"_s)) {
+            // FULL: a journal row that was written survives a power cut too.
             reason = SystemReason::explain(query.lastError().text());
         }
     }

@@ -1,6 +1,7 @@
 #include "MdbImport.h"
 
 #include "AppError.h"
+#include "ChildProcess.h"
 #include "CourseDatabase.h"
 #include "PasswordHash.h"
 #include "Sqlite.h"
@@ -13,11 +14,14 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringDecoder>
+#include <QtEndian>
 
 #include <mdbtools.h>
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -30,6 +34,16 @@ namespace {
 constexpr int RowOffsetMask = 0x1fff;
 // Journal rows between two progress reports.
 constexpr qint64 ProgressStep = 4096;
+
+// The import child: ended when it has reported no progress for this long, or
+// when it outgrows this much memory (a whole journal is never held at once).
+constexpr std::chrono::milliseconds ChildSilence { 8000 };
+constexpr qint64 ChildMemory = qint64(2) << 30;
+constexpr qint64 ChildOutput = qint64(16) << 20;
+// Lines of the child's standard output meant for the parent start with this.
+const QByteArray ReportPrefix = "korvent-import";
+// What the front checks read of a file: the header up to the version byte.
+constexpr qsizetype JetHeaderSize = 0x15;
 
 const std::array<QString, 8> LessonFields
     = { u"urok"_s, u"htm"_s, u"jpg"_s, u"avi"_s, u"test"_s, u"mid"_s, u"wav"_s, u"exe"_s };
@@ -459,7 +473,7 @@ struct Lesson {
 
 namespace MdbImport {
 
-void importFile(const QString &mdbPath, const QString &targetPath, const Progress &progress)
+Outcome importInProcess(const QString &mdbPath, const QString &targetPath, const Progress &progress)
 {
     if (QFileInfo::exists(targetPath)) {
         throw AppError(u"База данных курса \"%1\" уже есть: импорт не заменяет её"_s.arg(displayPath(targetPath)));
@@ -496,11 +510,13 @@ void importFile(const QString &mdbPath, const QString &targetPath, const Progres
     }
     // The program only ever reads the first password row.
     QVariant passwordHash;
+    Outcome outcome;
     const bool hasPassword = passwordTable.next();
     if (hasPassword) {
         const QVariant password = passwordTable.text(passwordColumn);
         if (!password.isNull()) {
             passwordHash = PasswordHash::hash(password.toString());
+            outcome.plainPassword = !password.toString().isEmpty() && !PasswordHash::isHash(password.toString());
         }
     }
 
@@ -538,6 +554,106 @@ void importFile(const QString &mdbPath, const QString &targetPath, const Progres
     if (!QFile::rename(partPath, targetPath)) {
         QFile::remove(partPath);
         throw AppError(u"Не удаётся записать базу данных курса \"%1\""_s.arg(displayPath(targetPath)));
+    }
+    return outcome;
+}
+
+Outcome importFile(const QString &mdbPath, const QString &targetPath, const Progress &progress)
+{
+    if (QFileInfo::exists(targetPath)) {
+        throw AppError(u"База данных курса \"%1\" уже есть: импорт не заменяет её"_s.arg(displayPath(targetPath)));
+    }
+    {
+        QFile file(mdbPath);
+        if (!file.open(QIODevice::ReadOnly)) {
+            failRead(mdbPath, u"файл не найден"_s);
+        }
+        checkFront(file.read(JetHeaderSize), file.size(), mdbPath);
+    }
+
+    ChildProcess::Limits limits;
+    limits.silence = ChildSilence;
+    limits.memory = ChildMemory;
+    limits.maxOutput = ChildOutput;
+    Outcome outcome;
+    std::exception_ptr abandoned;
+    const ChildProcess::Result result
+        = ChildProcess::run({ QString::fromLatin1(MdbImport::ChildCommand), QFileInfo(mdbPath).absoluteFilePath(),
+                                QFileInfo(targetPath).absoluteFilePath() },
+            limits, ReportPrefix, [&](const QByteArray &line) {
+                const QList<QByteArray> words = line.split(' ');
+                if (words.value(1) == "plain-password") {
+                    outcome.plainPassword = true;
+                } else if (words.value(1) == "progress" && progress) {
+                    try {
+                        progress(words.value(2).toLongLong(), words.value(3).toLongLong());
+                    } catch (...) {
+                        abandoned = std::current_exception();
+                        return false;
+                    }
+                }
+                return true;
+            });
+    // Whatever a child that did not finish left behind goes.
+    auto clean = [&] {
+        QFile::remove(targetPath + u".part"_s);
+        if (result.status != ChildProcess::Result::Status::Finished || result.exitCode != 0) {
+            QFile::remove(targetPath);
+        }
+    };
+    if (abandoned) {
+        clean();
+        QFile::remove(targetPath);
+        std::rethrow_exception(abandoned);
+    }
+    if (result.status != ChildProcess::Result::Status::Finished) {
+        clean();
+        qWarning("import of %s ended: %s", qPrintable(mdbPath), qPrintable(result.errorTail));
+        failDamaged(mdbPath);
+    }
+    if (result.exitCode == ChildProcess::ReportedFailure) {
+        clean();
+        throw AppError(QString::fromUtf8(result.output).trimmed());
+    }
+    if (result.exitCode != 0 || !QFileInfo(targetPath).isFile()) {
+        clean();
+        failRead(mdbPath, result.errorTail.isEmpty() ? u"импорт прерван"_s : result.errorTail);
+    }
+    return outcome;
+}
+
+int childMain(const QString &mdbPath, const QString &targetPath)
+{
+    QFile out;
+    if (!out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        return 1;
+    }
+    try {
+        const Outcome outcome = importInProcess(mdbPath, targetPath, [&](qint64 done, qint64 total) {
+            out.write(ReportPrefix + " progress " + QByteArray::number(done) + ' ' + QByteArray::number(total) + '\n');
+        });
+        if (outcome.plainPassword) {
+            out.write(ReportPrefix + " plain-password\n");
+        }
+    } catch (const AppError &e) {
+        out.write(e.message().toUtf8());
+        return ChildProcess::ReportedFailure;
+    }
+    return 0;
+}
+
+void checkFront(const QByteArray &head, qint64 fileSize, const QString &mdbPath)
+{
+    // "Standard Jet DB" (Jet 3 and 4) or "Standard ACE DB", then the version.
+    if (head.size() < JetHeaderSize || qFromLittleEndian<quint32>(head.constData()) != 0x100
+        || (head.mid(4, 16) != QByteArrayView("Standard Jet DB\0", 16)
+            && head.mid(4, 16) != QByteArrayView("Standard ACE DB\0", 16))) {
+        failDamaged(mdbPath);
+    }
+    const int version = static_cast<unsigned char>(head.at(0x14));
+    const qint64 pageSize = version == 0 ? 2048 : 4096;
+    if (version > 5 || fileSize < 2 * pageSize || fileSize % pageSize != 0) {
+        failDamaged(mdbPath);
     }
 }
 

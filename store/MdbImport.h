@@ -14,8 +14,17 @@ namespace MdbImport {
 // It may throw to abandon the import, which then leaves nothing behind.
 using Progress = std::function<void(qint64 done, qint64 total)>;
 
+struct Outcome {
+    // The file's password row held the password as typed: the Jet file still
+    // gives it away to anyone who can read it.
+    bool plainPassword = false;
+};
+
 // Imports the three tables of the Jet file mdbPath into a new course database
-// at targetPath, which must not exist yet. The database is written to
+// at targetPath, which must not exist yet. The Jet library has no bound of its
+// own (a damaged catalogue makes it loop and eat memory), so the import runs
+// in a child process (see childMain) that is ended when it stops making
+// progress or outgrows its memory; the file is then reported as damaged. The database is written to
 // targetPath + ".part" and renamed at the end, so a failed or abandoned
 // import leaves no file at either name; mdbPath is only read.
 //  - urok: every row in the order the file returns them, with the eight text
@@ -27,7 +36,20 @@ using Progress = std::function<void(qint64 done, qint64 total)>;
 // the file and what is missing ("Table 'jurnal' not found",
 // "Field 'fio' not found", "Type mismatch for field 'ocenka', expecting:
 // Integer actual: WideString") or why it cannot be read.
-void importFile(const QString &mdbPath, const QString &targetPath, const Progress &progress = {});
+Outcome importFile(const QString &mdbPath, const QString &targetPath, const Progress &progress = {});
+
+// The same import done in this process.
+Outcome importInProcess(const QString &mdbPath, const QString &targetPath, const Progress &progress = {});
+
+// The child's side: "Korvent --import-course MDB TARGET" imports in this
+// process, reporting progress and the outcome on standard output.
+inline constexpr char ChildCommand[] = "--import-course";
+int childMain(const QString &mdbPath, const QString &targetPath);
+
+// The first checks of a Jet file, before the library reads it: the file is
+// long enough, its header names a Jet 3 or 4 database and the page count is
+// whole. Throws AppError naming the file.
+void checkFront(const QByteArray &head, qint64 fileSize, const QString &mdbPath);
 
 // The journal copy in its two halves, for timing each on its own; importFile
 // moves every journal row through exactly these two paths.

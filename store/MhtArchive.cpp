@@ -10,6 +10,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -52,9 +53,12 @@ struct Line {
 
 Line lineAt(const QByteArray &data, qsizetype pos, qsizetype end)
 {
-    qsizetype nl = data.indexOf('\n', pos);
-    if (nl < 0 || nl >= end)
+    // Never looks past end: nested parts would otherwise rescan the rest of
+    // the file for every line.
+    const void *found = pos < end ? std::memchr(data.constData() + pos, '\n', size_t(end - pos)) : nullptr;
+    if (!found)
         return { end, end };
+    const qsizetype nl = static_cast<const char *>(found) - data.constData();
     qsizetype contentEnd = nl;
     if (contentEnd > pos && data.at(contentEnd - 1) == '\r')
         --contentEnd;
@@ -117,31 +121,34 @@ HeaderBlock readHeaders(const QByteArray &data, qsizetype pos, qsizetype end)
 
 ContentType parseContentType(const QByteArray &value)
 {
-    ContentType ct;
-    QList<QByteArray> items;
-    QByteArray current;
+    // Items are cut at semicolons outside quotes; slices, not copies, as a
+    // damaged header may run for megabytes.
+    QList<QByteArrayView> items;
+    const QByteArrayView all(value);
+    const char *const begin = all.data();
+    const char *const end = begin + all.size();
+    const char *start = begin;
     bool quoted = false;
-    for (const char c : value) {
-        if (c == '"')
+    for (const char *p = begin; p != end; ++p) {
+        if (*p == '"') {
             quoted = !quoted;
-        if (c == ';' && !quoted) {
-            items.append(current);
-            current.clear();
-        } else {
-            current += c;
+        } else if (*p == ';' && !quoted) {
+            items.append(QByteArrayView(start, p));
+            start = p + 1;
         }
     }
-    items.append(current);
+    items.append(QByteArrayView(start, end));
 
-    ct.mimeType = items.takeFirst().trimmed().toLower();
-    for (const QByteArray &item : std::as_const(items)) {
+    ContentType ct;
+    ct.mimeType = items.takeFirst().trimmed().toByteArray().toLower();
+    for (const QByteArrayView item : std::as_const(items)) {
         const qsizetype eq = item.indexOf('=');
         if (eq < 0)
             continue;
-        QByteArray v = item.mid(eq + 1).trimmed();
+        QByteArrayView v = item.sliced(eq + 1).trimmed();
         if (v.size() >= 2 && v.startsWith('"') && v.endsWith('"'))
-            v = v.mid(1, v.size() - 2);
-        ct.params.insert(item.left(eq).trimmed().toLower(), v);
+            v = v.sliced(1, v.size() - 2);
+        ct.params.insert(item.first(eq).trimmed().toByteArray().toLower(), v.toByteArray());
     }
     return ct;
 }
@@ -240,28 +247,30 @@ struct Range {
 
 // The parts of a multipart body at [begin, end) delimited by "--boundary"
 // lines. A missing closing delimiter keeps the last part up to the end.
+// A delimiter only counts at the start of a line, so the body is walked line
+// by line and each line compared once: the time stays linear in the size,
+// however the lines and boundaries are made.
 QList<Range> splitMultipart(const QByteArray &data, qsizetype begin, qsizetype end, const QByteArray &boundary)
 {
     const QByteArray delimiter = "--" + boundary;
     QList<Range> parts;
     qsizetype partStart = -1;
-    qsizetype pos = begin;
-    while (pos < end) {
-        qsizetype found = data.indexOf(delimiter, pos);
-        if (found < 0 || found >= end)
-            break;
-        const bool atLineStart = found == begin || data.at(found - 1) == '\n';
-        const Line line = lineAt(data, found, end);
-        const QByteArrayView rest(data.constData() + found + delimiter.size(),
-            std::max<qsizetype>(0, line.contentEnd - found - delimiter.size()));
+    for (qsizetype pos = begin; pos < end;) {
+        const Line line = lineAt(data, pos, end);
+        const QByteArrayView text(data.constData() + pos, line.contentEnd - pos);
+        if (!text.startsWith(delimiter)) {
+            pos = line.next;
+            continue;
+        }
+        const QByteArrayView rest = text.sliced(delimiter.size());
         const bool closing = rest.startsWith("--");
-        if (!atLineStart || (!closing && !rest.trimmed().isEmpty())) {
-            pos = found + delimiter.size();
+        if (!closing && !rest.trimmed().isEmpty()) {
+            pos = line.next;
             continue;
         }
         if (partStart >= 0) {
             // The line break before the delimiter belongs to it.
-            qsizetype partEnd = found;
+            qsizetype partEnd = pos;
             if (partEnd > partStart && data.at(partEnd - 1) == '\n')
                 --partEnd;
             if (partEnd > partStart && data.at(partEnd - 1) == '\r')
@@ -509,6 +518,7 @@ QString MhtArchive::linkedText(int index, const std::function<QString(int)> &par
         return source;
 
     QList<Replacement> replacements;
+    QHash<QString, int> resolved;
     // Adds a replacement for one reference at [start, start + length) when it names a part.
     auto link = [&](qsizetype start, qsizetype length) {
         if (start < 0 || length <= 0)
@@ -522,7 +532,11 @@ QString MhtArchive::linkedText(int index, const std::function<QString(int)> &par
             ref = ref.sliced(1, ref.size() - 2).trimmed();
         if (ref.startsWith(u'#'))
             return;
-        const int target = resolve(index, ref);
+        // Pages name the same few parts over and over.
+        auto known = resolved.constFind(ref);
+        if (known == resolved.constEnd())
+            known = resolved.insert(ref, resolve(index, ref));
+        const int target = *known;
         if (target < 0)
             return;
         const qsizetype hash = ref.indexOf(u'#');

@@ -99,12 +99,19 @@ bool MhtServer::isArchiveName(const QString &fileName)
     return suffix.compare(u"mht"_s, Qt::CaseInsensitive) == 0 || suffix.compare(u"mhtml"_s, Qt::CaseInsensitive) == 0;
 }
 
-QUrl MhtServer::urlFor(const QString &archivePath)
+QUrl MhtServer::urlFor(const QString &filePath, const QString &root)
 {
-    const QFileInfo file(archivePath);
+    const QFileInfo file(filePath);
     QString dir = file.absoluteDir().canonicalPath();
     if (dir.isEmpty())
         dir = file.absolutePath();
+    QString relative = file.fileName();
+    const QString canonicalRoot = root.isEmpty() ? QString() : QFileInfo(root).canonicalFilePath();
+    if (!canonicalRoot.isEmpty() && canonicalRoot != u"/"_s
+        && (dir == canonicalRoot || dir.startsWith(canonicalRoot + u'/'))) {
+        relative = QDir(canonicalRoot).relativeFilePath(dir + u'/' + file.fileName());
+        dir = canonicalRoot;
+    }
     // Letters first: a host of digits alone would read as an IP address.
     const QString key = u"d"_s
         + QString::fromLatin1(QCryptographicHash::hash(dir.toUtf8(), QCryptographicHash::Sha1).toHex().left(24));
@@ -113,7 +120,7 @@ QUrl MhtServer::urlFor(const QString &archivePath)
     QUrl url;
     url.setScheme(QString::fromLatin1(Scheme));
     url.setHost(key);
-    url.setPath(u'/' + file.fileName(), QUrl::DecodedMode);
+    url.setPath(u'/' + relative, QUrl::DecodedMode);
     return url;
 }
 
@@ -220,8 +227,11 @@ std::shared_ptr<const MhtArchive> MhtServer::archiveAt(const QString &filePath, 
     const QFileInfo info(filePath);
     const QDateTime modified = info.lastModified();
     auto it = m_cache.find(filePath);
+    // A file that cannot be parsed is remembered too: a damaged archive is
+    // read once, not at every picture or reload of its page.
     if (it != m_cache.end() && it->modified == modified && it->size == info.size()) {
         it->used = ++m_useCounter;
+        error = it->error;
         return it->archive;
     }
 
@@ -230,8 +240,6 @@ std::shared_ptr<const MhtArchive> MhtServer::archiveAt(const QString &filePath, 
         archive = std::make_shared<const MhtArchive>(MhtArchive::load(filePath));
     } catch (const AppError &e) {
         error = e.message();
-        m_cache.remove(filePath);
-        return nullptr;
     }
 
     if (m_cache.size() >= CacheSize && !m_cache.contains(filePath)) {
@@ -242,6 +250,6 @@ std::shared_ptr<const MhtArchive> MhtServer::archiveAt(const QString &filePath, 
         }
         m_cache.erase(oldest);
     }
-    m_cache.insert(filePath, Cached { modified, info.size(), ++m_useCounter, archive });
+    m_cache.insert(filePath, Cached { modified, info.size(), ++m_useCounter, archive, error });
     return archive;
 }

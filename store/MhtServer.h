@@ -10,18 +10,19 @@
 
 class MhtArchive;
 
-// Serves web archives to the page view under a URL scheme of our own, so
-// that every part an archive holds shows, whatever location its writer gave
-// it (the engine refuses parts located at file:/// URLs, which is where
-// office suites put a document's pictures).
+// Serves the course's pages to the page view under a URL scheme of our own:
+// plain pages and web archives alike, so that a page sees its own course and
+// nothing else (the engine gives pages no file: access at all), and every
+// part an archive holds shows, whatever location its writer gave it.
 //
 // URLs are korvent-mht://<key>/<path>, the key standing for a directory
 // that urlFor() registered, the path a file inside it:
 //   /lesson.mht          the archive's page, references to its parts rewritten
 //   /lesson.mht/3/a.jpg  part 3 of the archive (the last name is cosmetic)
 //   /pics/b.png          any other file of the directory, so that what a page
-//                        references relatively beside the archive shows too.
-// Nothing outside the registered directory is served.
+//                        references relatively beside it shows too.
+// Nothing outside the registered directory is served: no "..", no link that
+// leads out of it.
 class MhtServer {
 public:
     static constexpr auto Scheme = "korvent-mht";
@@ -41,8 +42,10 @@ public:
 
     static bool isArchiveName(const QString &fileName);
 
-    // The URL the archive at this path shows under; registers its directory.
-    QUrl urlFor(const QString &archivePath);
+    // The URL the file at this path shows under. Registers root, when the
+    // file lies inside it (the course directory), else the file's own
+    // directory, as the directory the page may see.
+    QUrl urlFor(const QString &filePath, const QString &root = {});
 
     Reply serve(const QUrl &url);
 
@@ -51,7 +54,8 @@ private:
         QDateTime modified;
         qint64 size = 0;
         quint64 used = 0;
-        std::shared_ptr<const MhtArchive> archive;
+        std::shared_ptr<const MhtArchive> archive; // null: the file cannot be parsed
+        QString error; // why, when it cannot
     };
 
     // The parsed archive at this path, or the message why it cannot be shown.

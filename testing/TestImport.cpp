@@ -9,11 +9,13 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -757,10 +759,16 @@ ImportedTest readFile(const QString &path)
         const QString text = decodeText(file.readAll());
         ImportedTest test = parse(detectFormat(path, text), text);
         const QDir source = info.absoluteDir();
+        const QString sourceRoot = QFileInfo(source.absolutePath()).canonicalFilePath() + u'/';
         for (const Question &q : std::as_const(test.questions)) {
             for (const Picture &p : q.pictures) {
-                if (!QFileInfo(source.filePath(p.source)).isFile()) {
+                const QFileInfo picture(source.filePath(p.source));
+                if (!picture.isFile()) {
                     lineError(q.line, u"нет файла рисунка «%1» рядом с файлом теста"_s.arg(p.source));
+                }
+                // A link may lead out of the folder, where the file's author has no say.
+                if (!picture.canonicalFilePath().startsWith(sourceRoot)) {
+                    lineError(q.line, u"рисунок «%1» должен лежать в папке файла теста"_s.arg(p.source));
                 }
             }
         }
@@ -814,12 +822,25 @@ QByteArray answerKey(const QList<Question> &questions)
 
 namespace {
 
+// The folder is renamed into place only once every file is written, so the
+// files need no one-by-one flush to disk: one for the whole folder follows.
 void writeWhole(const QString &path, const QByteArray &data)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    QFile file(path);
+    if (!file.open(QIODevice::NewOnly) || file.write(data) != data.size() || !file.flush()) {
         throw AppError(
             u"Не удаётся записать файл «%1»: %2"_s.arg(QDir::toNativeSeparators(path), SystemReason::of(file)));
+    }
+}
+
+// Flushes the file system holding the folder to disk: a test that has
+// appeared stays there whole even if the power goes.
+void flushToDisk(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::syncfs(fd);
+        ::close(fd);
     }
 }
 
@@ -857,6 +878,7 @@ void writeFolder(const ImportedTest &test, const QString &sourceDir, const QStri
             copied.insert(p.name);
         }
     }
+    flushToDisk(building.path());
     if (!QDir().rename(building.path(), targetInfo.absoluteFilePath())) {
         throw AppError(u"Не удаётся создать папку теста «%1»."_s.arg(shown));
     }

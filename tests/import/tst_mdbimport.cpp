@@ -1,8 +1,10 @@
 #include "AppError.h"
+#include "Heartbeat.h"
 #include "MdbImport.h"
 #include "PasswordHash.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -11,6 +13,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 using namespace Qt::StringLiterals;
 
@@ -79,6 +82,33 @@ QStringList dumpTables(const QString &dbPath, QString *password)
     return lines;
 }
 
+// A Jet file whose catalogue never ends. The database's own entry in the
+// catalogue (row 3 of page 14 in course-small.mdb) is made to look like a
+// table, so that its properties are read; they are one long-value row (row 0
+// of page 23), made a chain of pages whose next link is the row itself. The
+// Jet library follows it for ever, its memory growing.
+QByteArray loopingCatalogue(QByteArray bytes)
+{
+    constexpr qsizetype Page = 4096;
+    const auto rowStart = [&](qsizetype page, int row) {
+        return page * Page + (qFromLittleEndian<quint16>(bytes.constData() + page * Page + 14 + 2 * row) & 0x1fff);
+    };
+    // Type: the fixed column 8 bytes into the fixed part, after the column count.
+    const qsizetype type = rowStart(14, 3) + 2 + 8;
+    if (qFromLittleEndian<qint16>(bytes.constData() + type) != 2) {
+        return {};
+    }
+    qToLittleEndian<qint16>(1, bytes.data() + type);
+    // The properties' reference: 92 bytes, "on one page", row 0 of page 23.
+    const qsizetype reference = bytes.indexOf(QByteArray::fromHex("5c00004000170000"), 14 * Page);
+    if (reference < 0 || reference >= 15 * Page) {
+        return {};
+    }
+    bytes[reference + 3] = 0; // "a chain of pages"
+    qToLittleEndian<quint32>(23u << 8, bytes.data() + rowStart(23, 0)); // the next link: itself
+    return bytes;
+}
+
 } // namespace
 
 class TestMdbImport : public QObject {
@@ -115,9 +145,11 @@ private Q_SLOTS:
         }
 
         QList<std::pair<qint64, qint64>> reports;
-        MdbImport::importFile(mdbDir() + u'/' + course + u".mdb"_s, target, [&](qint64 done, qint64 total) {
-            reports.append({ done, total });
-        });
+        const MdbImport::Outcome outcome
+            = MdbImport::importFile(mdbDir() + u'/' + course + u".mdb"_s, target, [&](qint64 done, qint64 total) {
+                  reports.append({ done, total });
+              });
+        QVERIFY(outcome.plainPassword); // both files keep it as typed
 
         QStringList expected = readLines(mdbDir() + u'/' + course + u".expected.tsv"_s);
         QVERIFY(!expected.isEmpty());
@@ -244,6 +276,41 @@ private Q_SLOTS:
         };
         QVERIFY_THROWS_EXCEPTION(Interrupted, MdbImport::importFile(mdbDir() + u"/course-small.mdb"_s, target, stopAt));
         QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    }
+
+    // The library's endless loop is ended with the child it runs in: a
+    // message naming the damaged file, no course database, no temporary
+    // file, and the event loop going on all the while.
+    void loopingCatalogueEndsInAMessage()
+    {
+        QFile course(mdbDir() + u"/course-small.mdb"_s);
+        QVERIFY(course.open(QIODevice::ReadOnly));
+        const QByteArray looping = loopingCatalogue(course.readAll());
+        QVERIFY(!looping.isEmpty());
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString mdbPath = dir.filePath(u"db1.mdb"_s);
+        {
+            QFile out(mdbPath);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(looping);
+        }
+
+        const Heartbeat heartbeat;
+        QElapsedTimer clock;
+        clock.start();
+        QString error;
+        try {
+            MdbImport::importFile(mdbPath, dir.filePath(u"db1.sqlite"_s));
+        } catch (const AppError &e) {
+            error = e.message();
+        }
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(error.contains(QDir::toNativeSeparators(mdbPath)), qPrintable(error));
+        QVERIFY2(error.contains(u"файл повреждён"_s), qPrintable(error));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+            QStringList { u"db1.mdb"_s });
+        QVERIFY(heartbeat.ticks() > 10);
     }
 
     void existingCourseDatabaseIsKept()

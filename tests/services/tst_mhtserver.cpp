@@ -160,6 +160,53 @@ private Q_SLOTS:
             "second, longer"_ba);
     }
 
+    // A damaged archive is remembered as damaged until the file changes.
+    void mendedArchiveIsReadAgain()
+    {
+        MhtServer server;
+        const QString path = m_dir.filePath(u"mended.mht"_s);
+        QVERIFY(writeFile(path, "damaged"));
+        const QUrl url = server.urlFor(path);
+        QVERIFY(fetch(server, url).contains("mended.mht"));
+        QVERIFY(fetch(server, url).contains("mended.mht"));
+        QVERIFY(writeFile(path,
+            "Content-Type: multipart/related; boundary=b\r\n\r\n--b\r\nContent-Type: "
+            "text/html\r\n\r\nmended\r\n--b--\r\n"));
+        QCOMPARE(fetch(server, url),
+            "\xEF\xBB\xBF"
+            "mended"_ba);
+    }
+
+    // Under the course directory a page sees the whole course, its own
+    // folder's neighbours included; elsewhere only its own folder.
+    void theCourseIsTheRoot_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("root");
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<QByteArray>("served");
+        QTest::addRow("page in a subfolder, picture in the course")
+            << u"course/sub/Deep Name.txt"_s << u"course"_s << u"../beside.png"_s << Beside;
+        QTest::addRow("page in the course folder itself")
+            << u"course/beside.png"_s << u"course"_s << u"sub/deep name.txt"_s << "deep"_ba;
+        QTest::addRow("root elsewhere: only the page's folder")
+            << u"course/sub/Deep Name.txt"_s << u"elsewhere"_s << u"../beside.png"_s << "<status 1>"_ba;
+        QTest::addRow("beside the course stays out of reach")
+            << u"course/beside.png"_s << u"course"_s << u"../outside.txt"_s << "<status 1>"_ba;
+    }
+
+    void theCourseIsTheRoot()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, root);
+        QFETCH(QString, reference);
+        QFETCH(QByteArray, served);
+        MhtServer server;
+        const QUrl url = server.urlFor(m_dir.filePath(page), m_dir.filePath(root));
+        // The engine resolves a page's references, ".." included, before asking.
+        QCOMPARE(fetch(server, url.resolved(QUrl(reference))), served);
+    }
+
 private:
     QTemporaryDir m_dir;
     QString m_course;

@@ -94,6 +94,9 @@ void TestCommandLine::newCourse()
         return;
     }
     QCOMPARE(QFileInfo(course + u"/log.log"_s).size(), 0);
+    // Without --title the course is called after its folder.
+    QCOMPARE(CourseSettings(course).course().value_or(CourseSettings::Course {}).title, u"курс"_s);
+    QVERIFY(QFileInfo(course + u"/zas.mht"_s).isFile());
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"check"_s);
         db.setDatabaseName(course + u"/db1.sqlite"_s);
@@ -211,6 +214,8 @@ void TestCommandLine::importWithoutDisplay()
         // The progress line is rewritten in place and ended once.
         QVERIFY2(
             run.err.startsWith(u'\r') && run.err.endsWith(u'\n') && run.err.count(u'\n') == 1, qPrintable(run.err));
+        // The file keeps its password as typed: the teacher hears of it.
+        QVERIFY2(run.out.contains(u"открытым текстом"_s), qPrintable(run.out));
     }
 }
 

@@ -2,6 +2,7 @@
 // database, a Windows-1251 tree file, paths with backslashes in any letter
 // case and programs named "X.exe".
 #include "CourseStartup.h"
+#include "MdbImport.h"
 #include "Messages.h"
 #include "PageView.h"
 #include "Resources.h"
@@ -30,6 +31,8 @@ private Q_SLOTS:
     void cleanupTestCase();
     void startsAndWorks();
     void brokenDatabaseLeavesNothing();
+    void plainPasswordFileGoesOnlyWithConsent_data();
+    void plainPasswordFileGoesOnlyWithConsent();
 
 private:
     void write(const QString &relative, const QByteArray &bytes, bool executable = false);
@@ -123,6 +126,38 @@ void TestLegacyCourse::brokenDatabaseLeavesNothing()
     }
     QVERIFY2(message.contains(u"db1.mdb"_s) && message.contains(u"jurnal"_s), qPrintable(message));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { u"db1.mdb"_s });
+}
+
+void TestLegacyCourse::plainPasswordFileGoesOnlyWithConsent_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::addRow("teacher removes it") << true;
+    QTest::addRow("teacher keeps it") << false;
+}
+
+// The teacher hears once that the old file still holds the password as
+// typed; it is removed only on a yes.
+void TestLegacyCourse::plainPasswordFileGoesOnlyWithConsent()
+{
+    QFETCH(bool, answer);
+    QTemporaryDir dir;
+    const QString mdb = dir.filePath(u"db1.mdb"_s);
+    QVERIFY(QFile::copy(m_fixtures + u"/course-small.mdb"_s, mdb));
+    m_messages.clear();
+    m_messages.reply = answer;
+    const MdbImport::Outcome outcome = MdbImport::importFile(mdb, dir.filePath(u"db1.sqlite"_s));
+    QVERIFY(outcome.plainPassword);
+
+    CourseStartup::offerToRemovePlainPassword(mdb);
+
+    QCOMPARE(m_messages.questions.size(), 1);
+    QVERIFY2(m_messages.questions.first().contains(QDir::toNativeSeparators(mdb))
+            && m_messages.questions.first().contains(u"открытым текстом"_s),
+        qPrintable(m_messages.questions.first()));
+    QCOMPARE(QFile::exists(mdb), !answer);
+    QVERIFY(QFile::exists(dir.filePath(u"db1.sqlite"_s)));
+    QVERIFY(m_messages.errors.isEmpty());
+    m_messages.reply = true;
 }
 
 QTEST_MAIN(TestLegacyCourse)

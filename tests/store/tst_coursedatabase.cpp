@@ -102,6 +102,7 @@ void TestCourseDatabase::journalModeFollowsTheFileSystem()
         QSqlDatabase db = CourseDatabase::openConnection(file, u"course"_s);
         QCOMPARE(probed, QStringList { file });
         QCOMPARE(scalar(db, u"PRAGMA journal_mode"_s), mode);
+        QCOMPARE(scalar(db, u"PRAGMA synchronous"_s), u"2"_s); // FULL: rows survive a power cut
         QCOMPARE(scalar(db, u"SELECT count(*) FROM jurnal"_s), QString::number(rows));
         QSqlQuery q(db);
         QVERIFY(q.exec(u"INSERT INTO jurnal (urok) VALUES ('ещё')"_s));

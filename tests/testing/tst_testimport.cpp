@@ -183,6 +183,9 @@ private Q_SLOTS:
         QTest::addRow("gift, a picture outside the file's folder")
             << u"t.gift"_s << "[html]<img src=\"../secret.png\"> {=a ~b}"_qba
             << u"Файл «t.gift», строка 1: рисунок «../secret.png» должен лежать в папке файла теста"_s;
+        QTest::addRow("gift, a picture linked from outside the file's folder")
+            << u"t.gift"_s << "[html]<img src=\"link.png\"> {=a ~b}"_qba
+            << u"Файл «t.gift», строка 1: рисунок «link.png» должен лежать в папке файла теста"_s;
         QTest::addRow("gift, a missing picture")
             << u"t.gift"_s << "Q {=a ~b}\n\n[html]<img src=\"nope.png\"> {=a ~b}"_qba
             << u"Файл «t.gift», строка 3: нет файла рисунка «nope.png» рядом с файлом теста"_s;
@@ -221,6 +224,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, message);
         const QString source = writeSource(name, bytes);
+        // A picture beside the file that is a link to one elsewhere.
+        writeSource(u"../outside.png"_s, "png"_qba);
+        QVERIFY(QFile::link(m_dir->filePath(u"outside.png"_s), m_dir->filePath(u"src/link.png"_s)));
         const QString target = m_dir->filePath(u"course/test1"_s);
         QDir().mkpath(m_dir->filePath(u"course"_s));
         QString error;
