@@ -3,6 +3,7 @@
 // peak memory (each export runs in a child process of its own).
 //
 //   bench_results [rows]                    default 1,000,000
+//   bench_results COURSE.sqlite             a course database made earlier
 #include "AnswerRecord.h"
 #include "BenchJournal.h"
 #include "ResultsExport.h"
@@ -19,6 +20,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -54,18 +56,27 @@ void addAnswers(const QString &path)
     QSqlDatabase::removeDatabase(u"answers"_s);
 }
 
-qint64 refresh(const ResultsStatistics &stats, const ResultsFilter &f, qint64 &rows)
+// Each page of the view as it is computed when shown: milliseconds and rows.
+void refresh(const char *name, const ResultsStatistics &stats, const ResultsFilter &f)
 {
-    QElapsedTimer timer;
-    timer.start();
-    rows = 0;
+    qint64 rows = 0;
     const ResultVisitor count = [&](const ResultRow &) { ++rows; };
-    stats.students(f, count);
-    stats.topics(f, count);
-    stats.questions(f, count);
-    rows += stats.studentPoints(f).size();
-    rows += stats.markDistribution(f).size();
-    return timer.elapsed();
+    const std::pair<const char *, std::function<void()>> pages[] {
+        { "students", [&] { stats.students(f, count); } },
+        { "topics", [&] { stats.topics(f, count); } },
+        { "questions", [&] { stats.questions(f, count); } },
+        { "points", [&] { rows += stats.studentPoints(f).size(); } },
+        { "marks", [&] { rows += stats.markDistribution(f).size(); } },
+    };
+    std::printf("%-18s", name);
+    for (const auto &[page, run] : pages) {
+        QElapsedTimer timer;
+        timer.start();
+        rows = 0;
+        run();
+        std::printf("  %s %lld ms (%lld)", page, static_cast<long long>(timer.elapsed()), static_cast<long long>(rows));
+    }
+    std::printf("\n");
 }
 
 int exportChild(const QString &db, const QString &kind, const QString &path, const QString &group)
@@ -115,22 +126,34 @@ void timedExport(const char *self, const QString &db, const QString &kind, const
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc == 7 && std::strcmp(argv[1], "--export") == 0) {
+    if (argc >= 2 && std::strcmp(argv[1], "--export") == 0) {
+        if (argc != 6) {
+            return 2;
+        }
         return exportChild(QString::fromUtf8(argv[2]), QString::fromUtf8(argv[3]), QString::fromUtf8(argv[4]),
             QString::fromUtf8(argv[5]));
     }
-    const qint64 rows = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1000000;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // A course database made earlier may be given instead of a size.
+    const QString given
+        = argc > 1 && QByteArray(argv[1]).endsWith(".sqlite") ? QString::fromLocal8Bit(argv[1]) : QString();
+    const qint64 rows = argc > 1 && given.isEmpty() ? QByteArray(argv[1]).toLongLong() : 1000000;
     QTemporaryDir dir;
-    const QString db = BenchJournal::build(dir.path(), rows);
+    const QString db = given.isEmpty() ? BenchJournal::build(dir.path(), rows) : given;
     if (db.isEmpty()) {
         return 1;
     }
-    addAnswers(db);
+    if (given.isEmpty()) {
+        addAnswers(db);
+    }
     {
         QSqlDatabase connection = CourseDatabase::openConnection(db, u"bench"_s);
-        const ResultsStatistics stats(connection);
+        ResultsStatistics stats(connection);
         QElapsedTimer timer;
         timer.start();
+        stats.prepare();
+        std::printf("index built once: %lld ms\n", static_cast<long long>(timer.elapsed()));
+        timer.restart();
         const QStringList groups = stats.groups();
         const QStringList students = stats.studentNames({});
         const QStringList topics = stats.courseTopics();
@@ -144,10 +167,7 @@ int main(int argc, char **argv)
             { "topic", { {}, {}, u"Тема урока номер 7: закон Ома для участка цепи"_s, {}, {} } },
         };
         for (const auto &[name, filter] : cases) {
-            qint64 shown = 0;
-            const qint64 ms = refresh(stats, filter, shown);
-            std::printf("refresh %-18s: %6lld ms (%lld rows shown)\n", name, static_cast<long long>(ms),
-                static_cast<long long>(shown));
+            refresh(name, stats, filter);
         }
     }
     QSqlDatabase::removeDatabase(u"bench"_s);

@@ -111,7 +111,7 @@ Choice choose(const QCommandLineParser &parser, const QList<Command> &commands)
 
 QString noDisplayMessage()
 {
-    return u"Korvent: окнам программы нужен экран, а его здесь нет (не задана переменная DISPLAY). "
+    return u"Окнам программы нужен экран, а его здесь нет (не задана переменная DISPLAY). "
            "Запустите Korvent на рабочем столе или под виртуальным экраном: xvfb-run -a Korvent"_s;
 }
 
@@ -144,7 +144,7 @@ int run(int argc, char **argv, const QList<Command> &commands, const std::functi
         }
     }
     if (needs == Needs::Windows && !windowSystemAvailable()) {
-        printTo(stderr, noDisplayMessage() + u'\n');
+        printTo(stderr, u"Korvent: "_s + noDisplayMessage() + u'\n');
         return 1;
     }
     const bool windows = needs == Needs::Windows || (needs == Needs::Either && windowSystemAvailable());
@@ -155,6 +155,7 @@ int run(int argc, char **argv, const QList<Command> &commands, const std::functi
         PageView::registerSchemes();
         app = std::make_unique<KorventApplication>(argc, argv);
         QApplication::setApplicationDisplayName(u"Korvent"_s);
+        QGuiApplication::setDesktopFileName(u"korvent"_s); // the menu entry, for its icon
         Fonts::installSubstitutions();
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);

@@ -22,9 +22,6 @@ bool exists(const QSqlDatabase &db)
 
 void ensureTable(QSqlDatabase &db)
 {
-    if (exists(db)) {
-        return;
-    }
     QSqlQuery query(db);
     // Deleting a journal row takes its answers along.
     if (!query.exec(u"CREATE TABLE IF NOT EXISTS %1 ("

@@ -23,7 +23,7 @@ struct Answer {
 QString letter(int code);
 
 bool exists(const QSqlDatabase &db);
-// Creates the table when the course has none yet.
+// Creates the table and its index of runs when the course has none yet.
 void ensureTable(QSqlDatabase &db);
 // Writes the answers of the journal row; the caller holds the transaction
 // that writes the row itself, so that both are kept or neither.

@@ -7,4 +7,4 @@ qt_add_library(korvent_import STATIC
 target_include_directories(korvent_import PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(korvent_import
     PUBLIC korvent_store
-    PRIVATE korvent_warnings korvent_child PkgConfig::MDB PkgConfig::SQLITE3)
+    PRIVATE korvent_warnings korvent_child PkgConfig::MDB)

@@ -24,6 +24,11 @@ QColor markColour(int mark)
     return colours[qBound(0, mark, 5)];
 }
 
+QColor pointsColour()
+{
+    return QColor(0x1f, 0x3a, 0x93);
+}
+
 namespace {
 
 QChart *newChart(const QString &title)
@@ -94,10 +99,10 @@ QChart *pointsChart(const QList<ResultsStatistics::TestPoint> &points, const QSt
 
     auto *line = new QLineSeries;
     line->setName(u"баллы"_s);
-    line->setPen(QPen(QColor(0x1f, 0x3a, 0x93), 2));
+    line->setPen(QPen(pointsColour(), 2));
     auto *dots = new QScatterSeries;
     dots->setMarkerSize(8);
-    dots->setColor(QColor(0x1f, 0x3a, 0x93));
+    dots->setColor(pointsColour());
     for (const QPointF &p : std::as_const(xy)) {
         line->append(p);
         dots->append(p);

@@ -11,6 +11,8 @@ namespace ResultsCharts {
 
 // The colour of a mark, 0 to 5, shared by the zones and the bars.
 QColor markColour(int mark);
+// The colour of the line of a student's points.
+QColor pointsColour();
 
 // One point per test in the order taken, over the mark bands drawn as
 // horizontal zones.

@@ -141,11 +141,6 @@ private:
     QSqlQuery m_query;
 };
 
-QVariantList twice(const QVariantList &values)
-{
-    return values + values;
-}
-
 const QStringList JournalFields { u"fio"_s, u"gruppa"_s, u"urok"_s, u"ocenka"_s, u"data"_s, u"код"_s };
 
 } // namespace
@@ -210,14 +205,25 @@ QList<ResultColumn> ResultsStatistics::questionColumns()
 
 namespace {
 
-// 1 for a test row of the journal (alias a), 0 for a visit.
-QString isTest(bool answers)
+// The journal (alias a) joined with the first recorded answer of its row
+// (alias z), and the test flag over them: 1 for a test, 0 for a visit. A row
+// with points is a test; a row without is one only when answers were
+// recorded for it, which rows older than the first recorded answers cannot
+// have. A join, not a subquery, so that the flag costs one lookup a row
+// however often it is used.
+QString journalWithAnswers(bool answers)
 {
     if (!answers) {
-        return u"CASE WHEN a.ocenka > 0 THEN 1 ELSE 0 END"_s;
+        return u"jurnal a"_s;
     }
-    return u"CASE WHEN a.ocenka > 0 THEN 1 WHEN EXISTS (SELECT 1 FROM %1 o WHERE o.jurnal = a.\"код\") THEN 1 ELSE 0 END"_s
-        .arg(QLatin1StringView(AnswerRecord::TableName));
+    return u"jurnal a LEFT JOIN %1 z ON z.jurnal = a.\"код\" AND z.slot = 1 AND a.ocenka = 0 "
+           "AND a.\"код\" >= (SELECT MIN(jurnal) FROM %1)"_s.arg(QLatin1StringView(AnswerRecord::TableName));
+}
+
+QString isTest(bool answers)
+{
+    return answers ? u"CASE WHEN a.ocenka > 0 OR z.jurnal IS NOT NULL THEN 1 ELSE 0 END"_s
+                   : u"CASE WHEN a.ocenka > 0 THEN 1 ELSE 0 END"_s;
 }
 
 } // namespace
@@ -239,36 +245,129 @@ void ResultsStatistics::journal(
     query.visit(journalColumns(), visit);
 }
 
+namespace {
+
+// "date#key#points", the key padded to a fixed width: the greatest is the
+// last test, found without sorting the rows.
+const QString TestOrder = u"format('%s#%12s#%s', a.data, a.\"код\", a.ocenka)"_s;
+
+int pointsOf(const QString &testOrder, bool *ok)
+{
+    return testOrder.section(u'#', 2).trimmed().toInt(ok);
+}
+
+// Results of 0 % are tests without points: told from visits by their
+// recorded answers. They are few, so they are fetched apart (through the
+// index of each run's first answer) and added to the sums of the journal's
+// rows with points, which need no look-up per row.
+struct ZeroTest {
+    QString group;
+    QString student;
+    QString topic;
+    QString order;
+};
+
+QList<ZeroTest> zeroTests(const QSqlDatabase &db, bool answers, const Condition &c)
+{
+    QList<ZeroTest> list;
+    if (!answers) {
+        return list;
+    }
+    Query query(db,
+        u"SELECT a.gruppa, a.fio, a.urok, "_s + TestOrder
+            + u" FROM %1 z JOIN jurnal a ON a.\"код\" = z.jurnal "
+              "WHERE z.slot = 1 AND a.ocenka = 0 AND "_s.arg(QLatin1StringView(AnswerRecord::TableName))
+            + c.sql(),
+        c.values);
+    while (query.next()) {
+        list.append({ query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+            query.value(3).toString() });
+    }
+    return list;
+}
+
+} // namespace
+
+void ResultsStatistics::prepare()
+{
+    // Grouping by group, student and topic follows this index instead of
+    // sorting the journal; it also serves every filter by group.
+    QSqlQuery query(m_db);
+    if (!query.exec(u"CREATE INDEX IF NOT EXISTS jurnal_itogi ON jurnal (gruppa, fio, urok, data, ocenka)"_s)) {
+        throw AppError(u"Не удаётся подготовить журнал: %1"_s.arg(query.lastError().text()));
+    }
+    if (hasAnswers()) {
+        AnswerRecord::ensureTable(m_db);
+    }
+}
+
 void ResultsStatistics::students(const ResultsFilter &filter, const ResultVisitor &visit) const
 {
     const Condition c = condition(m_db, filter);
-    const QString last = u"MAX(CASE WHEN t = 1 AND rn = 1 THEN ocenka END)"_s;
-    const QString sql = u"SELECT fio, gruppa, COUNT(DISTINCT CASE WHEN t = 0 THEN urok END), SUM(t), "_s + last
-        + u", MAX(CASE WHEN t = 1 THEN ocenka END), AVG(CASE WHEN t = 1 THEN ocenka END), "_s + MarkBands::sqlMark(last)
-        + u", MAX(data) FROM ("
-          "SELECT fio, gruppa, urok, ocenka, data, t, ROW_NUMBER() OVER "
-          "(PARTITION BY fio, gruppa, t ORDER BY data DESC NULLS LAST, id DESC) AS rn FROM ("
-          "SELECT a.fio, a.gruppa, a.urok, a.ocenka, a.data, a.\"код\" AS id, "_s
-        + isTest(hasAnswers()) + u" AS t FROM jurnal a WHERE "_s + c.sql()
-        + u") b) r GROUP BY fio, gruppa ORDER BY fio, gruppa"_s;
-    Query query(m_db, sql, c.values);
-    query.visit(studentColumns(), visit);
+    struct Zeros {
+        qint64 count = 0;
+        QString last;
+    };
+    QHash<std::pair<QString, QString>, Zeros> zeros;
+    for (const ZeroTest &z : zeroTests(m_db, hasAnswers(), c)) {
+        Zeros &entry = zeros[{ z.group, z.student }];
+        ++entry.count;
+        entry.last = qMax(entry.last, z.order);
+    }
+    // Topics opened counts every topic with a row: a test is taken in an open topic.
+    Query query(m_db,
+        u"SELECT a.fio, a.gruppa, COUNT(DISTINCT a.urok), SUM(CASE WHEN a.ocenka > 0 THEN 1 ELSE 0 END), "
+        "MAX(CASE WHEN a.ocenka > 0 THEN "_s
+            + TestOrder
+            + u" END), MAX(CASE WHEN a.ocenka > 0 THEN a.ocenka END), "
+              "SUM(CASE WHEN a.ocenka > 0 THEN a.ocenka ELSE 0 END), MAX(a.data) FROM jurnal a WHERE "_s
+            + c.sql() + u" GROUP BY a.gruppa, a.fio ORDER BY a.fio, a.gruppa"_s,
+        c.values);
+    const QList<ResultColumn> columns = studentColumns();
+    const ResultColumn text { {}, Kind::Text, 0 };
+    const ResultColumn integer { {}, Kind::Integer, 0 };
+    const QList<ResultColumn> read { columns[0], columns[1], columns[2], integer, text, integer, integer, columns[8] };
+    query.visit(read, [&](const ResultRow &row) {
+        const Zeros zero = zeros.value({ row[1].toString(), row[0].toString() });
+        const qint64 tests = row[3].toLongLong() + zero.count;
+        const QString lastOrder = qMax(row[4].toString(), zero.last);
+        QVariant last;
+        QVariant mark;
+        bool ok = false;
+        if (const int points = pointsOf(lastOrder, &ok); ok) {
+            last = qint64(points);
+            mark = qint64(MarkBands::markForPoints(points));
+        }
+        const QVariant best = row[5].isNull() && zero.count > 0 ? QVariant(qint64(0)) : row[5];
+        const QVariant average = tests > 0 ? QVariant(row[6].toDouble() / double(tests)) : QVariant();
+        visit(ResultRow { row[0], row[1], row[2], tests, last, best, average, mark, row[7] });
+    });
 }
 
 void ResultsStatistics::topics(const ResultsFilter &filter, const ResultVisitor &visit) const
 {
     const Condition c = condition(m_db, filter);
-    const QList<ResultColumn> columns = topicColumns();
-    // One row per topic; there are few topics, so they are merged here.
+    QHash<QString, qint64> zeros;
+    for (const ZeroTest &z : zeroTests(m_db, hasAnswers(), c)) {
+        ++zeros[z.topic];
+    }
+    // One row per topic; there are few topics, so they are merged here. The
+    // inner grouping follows the journal's index, the outer one is small.
     QMap<QString, ResultRow> rows;
     {
         Query query(m_db,
-            u"SELECT urok, COUNT(DISTINCT CASE WHEN t = 0 THEN fio END), SUM(t), "
-            "AVG(CASE WHEN t = 1 THEN ocenka END), NULL FROM (SELECT a.urok, a.fio, a.ocenka, "_s
-                + isTest(hasAnswers()) + u" AS t FROM jurnal a WHERE "_s + c.sql()
-                + u") b WHERE urok IS NOT NULL GROUP BY urok"_s,
+            u"SELECT urok, COUNT(*), SUM(tests), SUM(points) FROM ("
+            "SELECT a.gruppa, a.fio, a.urok, SUM(CASE WHEN a.ocenka > 0 THEN 1 ELSE 0 END) AS tests, "
+            "SUM(CASE WHEN a.ocenka > 0 THEN a.ocenka ELSE 0 END) AS points FROM jurnal a WHERE "_s
+                + c.sql() + u" GROUP BY a.gruppa, a.fio, a.urok) s WHERE urok IS NOT NULL GROUP BY urok"_s,
             c.values);
-        query.visit(columns, [&](const ResultRow &row) { rows.insert(row.first().toString(), row); });
+        const ResultColumn integer { {}, Kind::Integer, 0 };
+        query.visit({ topicColumns()[0], integer, integer, integer }, [&](const ResultRow &row) {
+            const QString topic = row[0].toString();
+            const qint64 tests = row[2].toLongLong() + zeros.value(topic);
+            const QVariant average = tests > 0 ? QVariant(row[3].toDouble() / double(tests)) : QVariant();
+            rows.insert(topic, ResultRow { topic, row[1], tests, average, QVariant() });
+        });
     }
     QStringList course = courseTopics();
     if (!filter.topic.isEmpty()) {
@@ -313,25 +412,64 @@ void ResultsStatistics::questions(const ResultsFilter &filter, const ResultVisit
         return;
     }
     const Condition c = condition(m_db, filter);
-    const QString answers = QLatin1StringView(AnswerRecord::TableName);
-    const QString joined = u" FROM "_s + answers + u" o JOIN jurnal a ON a.\"код\" = o.jurnal WHERE "_s + c.sql()
-        + u" AND o.vopros > 0"_s;
-    const QString strong = QString::number(MarkBands::StrongPoints);
-    const QString sql = u"SELECT q.papka, q.vopros, q.drawn, 100.0 * q.right_n / q.drawn, w.vybor, "
-                        "CASE WHEN q.strong_n >= 3 AND 2 * q.strong_wrong > q.strong_n THEN 'да' ELSE '' END "
-                        "FROM (SELECT o.papka, o.vopros, COUNT(*) AS drawn, "
-                        "SUM(CASE WHEN o.vybor = o.verno THEN 1 ELSE 0 END) AS right_n, "
-                        "SUM(CASE WHEN a.ocenka >= "_s
-        + strong + u" THEN 1 ELSE 0 END) AS strong_n, SUM(CASE WHEN a.ocenka >= "_s + strong
-        + u" AND o.vybor <> o.verno THEN 1 ELSE 0 END) AS strong_wrong"_s + joined
-        + u" GROUP BY o.papka, o.vopros) q LEFT JOIN (SELECT papka, vopros, vybor, ROW_NUMBER() OVER "
-          "(PARTITION BY papka, vopros ORDER BY n DESC, vybor) AS rn FROM (SELECT o.papka, o.vopros, o.vybor, "
-          "COUNT(*) AS n"_s
-        + joined
-        + u" AND o.vybor <> '' AND o.vybor <> o.verno GROUP BY o.papka, o.vopros, o.vybor) x) w "
-          "ON w.papka = q.papka AND w.vopros = q.vopros AND w.rn = 1 ORDER BY q.papka, q.vopros"_s;
-    Query query(m_db, sql, twice(c.values));
-    query.visit(questionColumns(), visit);
+    // One pass counts each letter given to each question, by all runs and by
+    // strong ones; the per-question figures are summed up here.
+    Query query(m_db,
+        u"SELECT o.papka, o.vopros, o.vybor, o.verno, COUNT(*), SUM(CASE WHEN a.ocenka >= %1 THEN 1 ELSE 0 END) "
+        "FROM %2 o JOIN jurnal a ON a.\"код\" = o.jurnal WHERE "_s.arg(MarkBands::StrongPoints)
+                .arg(QLatin1StringView(AnswerRecord::TableName))
+            + c.sql() + u" AND o.vopros > 0 GROUP BY o.papka, o.vopros, o.vybor, o.verno ORDER BY o.papka, o.vopros"_s,
+        c.values);
+    struct Question {
+        QString folder;
+        qint64 number = 0;
+        qint64 drawn = 0;
+        qint64 right = 0;
+        qint64 strong = 0;
+        qint64 strongWrong = 0;
+        QMap<QString, qint64> wrongLetters;
+    };
+    const auto report = [&](const Question &q) {
+        QVariant letter;
+        qint64 most = 0;
+        for (auto it = q.wrongLetters.cbegin(); it != q.wrongLetters.cend(); ++it) {
+            if (it.value() > most) {
+                most = it.value();
+                letter = it.key();
+            }
+        }
+        const bool keyError = q.strong >= 3 && 2 * q.strongWrong > q.strong;
+        visit(ResultRow { q.folder, q.number, q.drawn, 100.0 * double(q.right) / double(q.drawn), letter,
+            keyError ? u"да"_s : QString(u""_s) });
+    };
+    Question current;
+    while (query.next()) {
+        const QString folder = query.value(0).toString();
+        const qint64 number = query.value(1).toLongLong();
+        if (current.drawn > 0 && (folder != current.folder || number != current.number)) {
+            report(current);
+            current = Question();
+        }
+        current.folder = folder;
+        current.number = number;
+        const QString chosen = query.value(2).toString();
+        const bool right = chosen == query.value(3).toString();
+        const qint64 n = query.value(4).toLongLong();
+        const qint64 strong = query.value(5).toLongLong();
+        current.drawn += n;
+        current.strong += strong;
+        if (right) {
+            current.right += n;
+        } else {
+            current.strongWrong += strong;
+            if (!chosen.isEmpty()) {
+                current.wrongLetters[chosen] += n;
+            }
+        }
+    }
+    if (current.drawn > 0) {
+        report(current);
+    }
 }
 
 QList<ResultsStatistics::TestPoint> ResultsStatistics::studentPoints(const ResultsFilter &filter) const
@@ -342,8 +480,9 @@ QList<ResultsStatistics::TestPoint> ResultsStatistics::studentPoints(const Resul
     }
     const Condition c = condition(m_db, filter);
     Query query(m_db,
-        u"SELECT a.data, a.ocenka FROM jurnal a WHERE "_s + c.sql() + u" AND "_s + isTest(hasAnswers())
-            + u" = 1 ORDER BY a.data DESC NULLS LAST, a.\"код\" DESC LIMIT "_s + QString::number(MaxPoints),
+        u"SELECT a.data, a.ocenka FROM "_s + journalWithAnswers(hasAnswers()) + u" WHERE "_s + c.sql() + u" AND "_s
+            + isTest(hasAnswers()) + u" = 1 ORDER BY a.data DESC NULLS LAST, a.\"код\" DESC LIMIT "_s
+            + QString::number(MaxPoints),
         c.values);
     while (query.next()) {
         points.prepend({ converted(query.value(0), Kind::Date).toDate(), query.value(1).toInt() });
@@ -353,24 +492,37 @@ QList<ResultsStatistics::TestPoint> ResultsStatistics::studentPoints(const Resul
 
 QList<ResultsStatistics::TopicMarks> ResultsStatistics::markDistribution(const ResultsFilter &filter) const
 {
-    QList<TopicMarks> result;
     const Condition c = condition(m_db, filter);
+    // Counted per mark in columns, so that the inner grouping follows the
+    // journal's index; the outer one is small.
+    QStringList inner;
+    QStringList outer;
+    for (int mark = 0; mark <= 5; ++mark) {
+        inner << u"SUM(CASE WHEN mark = %1 THEN 1 ELSE 0 END) AS m%1"_s.arg(mark);
+        outer << u"SUM(m%1)"_s.arg(mark);
+    }
     Query query(m_db,
-        u"SELECT urok, mark, COUNT(*) FROM (SELECT a.urok, "_s + MarkBands::sqlMark(u"a.ocenka"_s)
-            + u" AS mark FROM jurnal a WHERE "_s + c.sql() + u" AND "_s + isTest(hasAnswers())
-            + u" = 1) b WHERE urok IS NOT NULL GROUP BY urok, mark ORDER BY urok"_s,
+        u"SELECT urok, "_s + outer.join(u", "_s) + u" FROM (SELECT gruppa, fio, urok, "_s + inner.join(u", "_s)
+            + u" FROM (SELECT a.gruppa, a.fio, a.urok, "_s + MarkBands::sqlMark(u"a.ocenka"_s)
+            + u" AS mark FROM jurnal a WHERE "_s + c.sql()
+            + u" AND a.ocenka > 0) b GROUP BY gruppa, fio, urok) s WHERE urok IS NOT NULL GROUP BY urok"_s,
         c.values);
+    QMap<QString, TopicMarks> topics;
     while (query.next()) {
-        const QString topic = query.value(0).toString();
-        if (result.isEmpty() || result.last().topic != topic) {
-            result.append({ topic, {} });
-        }
-        const int mark = query.value(1).toInt();
-        if (mark >= 0 && mark <= 5) {
-            result.last().counts[size_t(mark)] = query.value(2).toInt();
+        TopicMarks &topic = topics[query.value(0).toString()];
+        topic.topic = query.value(0).toString();
+        for (int mark = 0; mark <= 5; ++mark) {
+            topic.counts[size_t(mark)] = query.value(mark + 1).toInt();
         }
     }
-    return result;
+    for (const ZeroTest &z : zeroTests(m_db, hasAnswers(), c)) {
+        if (!z.topic.isEmpty()) {
+            TopicMarks &topic = topics[z.topic];
+            topic.topic = z.topic;
+            ++topic.counts[0];
+        }
+    }
+    return topics.values();
 }
 
 QStringList ResultsStatistics::groups() const
@@ -387,8 +539,10 @@ QStringList ResultsStatistics::studentNames(const QString &group) const
 {
     QStringList list;
     const Condition c = condition(m_db, ResultsFilter { group, {}, {}, {}, {} });
+    // Grouped along the journal's index first, then made distinct: no sort of the journal.
     Query query(m_db,
-        u"SELECT DISTINCT a.fio FROM jurnal a WHERE a.fio IS NOT NULL AND "_s + c.sql() + u" ORDER BY a.fio"_s,
+        u"SELECT DISTINCT fio FROM (SELECT a.gruppa, a.fio FROM jurnal a WHERE a.fio IS NOT NULL AND "_s + c.sql()
+            + u" GROUP BY a.gruppa, a.fio) s ORDER BY fio"_s,
         c.values);
     while (query.next()) {
         list << query.value(0).toString();

@@ -19,6 +19,10 @@ class ResultsStatistics {
 public:
     explicit ResultsStatistics(QSqlDatabase db);
 
+    // Builds the journal's index the figures are grouped by, once per course
+    // (a few seconds over a million rows); every query works without it.
+    void prepare();
+
     // Whether the course records answers (courses made before it did not).
     bool hasAnswers() const;
 
@@ -30,11 +34,11 @@ public:
     // The journal rows the filter and these further clauses of the journal
     // tab let through, in the journal's order, streamed to the visitor.
     void journal(const ResultsFilter &filter, const QList<FilterClause> &clauses, const ResultVisitor &visit) const;
-    // Per student: topics visited, tests taken, last, best and average
+    // Per student: topics opened (visited or tested), tests taken, last, best and average
     // points, the mark of the last test, the last activity date.
     void students(const ResultsFilter &filter, const ResultVisitor &visit) const;
     // Per topic (the course's topics and those in the journal): students who
-    // visited it, tests taken, average points, and, when a group is chosen,
+    // opened it, tests taken, average points, and, when a group is chosen,
     // the students of that group who have not opened it.
     void topics(const ResultsFilter &filter, const ResultVisitor &visit) const;
     // Per test folder and question: how often drawn, the share answered

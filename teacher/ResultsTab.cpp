@@ -228,6 +228,8 @@ void ResultsTab::build()
         printChartButton->setEnabled(chart);
     };
     connect(pages, &QTabWidget::currentChanged, this, chartPage);
+    connect(
+        pages, &QTabWidget::currentChanged, this, [this] { ErrorHandler::guarded([this] { computeShownPage(); }); });
     chartPage();
     setChart(pointsView, ResultsCharts::pointsChart({}, {}));
     setChart(marksView, ResultsCharts::marksChart({}, {}));
@@ -237,6 +239,7 @@ void ResultsTab::bindJournal(Table *jurnal)
 {
     m_jurnal = jurnal;
     m_statistics = jurnal ? std::make_unique<ResultsStatistics>(jurnal->database()) : nullptr;
+    m_prepared = false;
 }
 
 void ResultsTab::setPageOpener(std::function<void(const QString &)> open)
@@ -279,6 +282,17 @@ void ResultsTab::refresh()
     if (!m_statistics) {
         return;
     }
+    if (!m_prepared) {
+        m_prepared = true;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        try {
+            m_statistics->prepare();
+        } catch (const AppError &) {
+            // A journal that cannot take the index (read-only, locked) is
+            // only slower to group.
+        }
+        QGuiApplication::restoreOverrideCursor();
+    }
     fillChoices();
     recompute();
 }
@@ -311,16 +325,30 @@ void ResultsTab::groupChanged()
 
 void ResultsTab::recompute()
 {
-    if (!m_statistics) {
+    // Only the page in view is computed now; the others when they are shown.
+    m_stale = { studentsView, topicsView, questionsView, pointsView, marksView };
+    computeShownPage();
+}
+
+void ResultsTab::computeShownPage()
+{
+    QWidget *page = pages->currentWidget();
+    if (!m_statistics || !m_stale.remove(page)) {
         return;
     }
     const ResultsFilter f = filter();
     const ResultsStatistics &stats = statistics();
-    studentsModel->setRows(collect([&](const ResultVisitor &v) { stats.students(f, v); }));
-    topicsModel->setRows(collect([&](const ResultVisitor &v) { stats.topics(f, v); }));
-    questionsModel->setRows(collect([&](const ResultVisitor &v) { stats.questions(f, v); }));
-    setChart(pointsView, ResultsCharts::pointsChart(stats.studentPoints(f), f.student));
-    setChart(marksView, ResultsCharts::marksChart(stats.markDistribution(f), f.group));
+    if (page == studentsView) {
+        studentsModel->setRows(collect([&](const ResultVisitor &v) { stats.students(f, v); }));
+    } else if (page == topicsView) {
+        topicsModel->setRows(collect([&](const ResultVisitor &v) { stats.topics(f, v); }));
+    } else if (page == questionsView) {
+        questionsModel->setRows(collect([&](const ResultVisitor &v) { stats.questions(f, v); }));
+    } else if (page == pointsView) {
+        setChart(pointsView, ResultsCharts::pointsChart(stats.studentPoints(f), f.student));
+    } else if (page == marksView) {
+        setChart(marksView, ResultsCharts::marksChart(stats.markDistribution(f), f.group));
+    }
 }
 
 qint64 ResultsTab::exportTo(ResultsExport::Kind kind, const QString &path) const

@@ -4,6 +4,7 @@
 #include "ResultsFilter.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -76,6 +77,7 @@ private:
     void build();
     void fillChoices();
     void recompute();
+    void computeShownPage();
     void groupChanged();
     void exportClicked();
     void saveChartClicked();
@@ -88,4 +90,6 @@ private:
     std::unique_ptr<ResultsStatistics> m_statistics;
     std::function<void(const QString &)> m_openPage;
     bool m_filling = false;
+    bool m_prepared = false;
+    QSet<QWidget *> m_stale;
 };

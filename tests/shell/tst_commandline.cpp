@@ -181,7 +181,8 @@ void TestCommandLine::folderWithoutCourse()
     tree.close();
     run = runWithoutDisplay({}, folder);
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(!run.err.contains("нет курса") && run.err.contains("DISPLAY"), qPrintable(run.err));
+    QVERIFY2(!run.err.contains("нет курса") && run.err.startsWith("Korvent: Окнам") && run.err.contains("DISPLAY"),
+        qPrintable(run.err));
 }
 
 void TestCommandLine::importWithoutDisplay_data()

@@ -1,5 +1,6 @@
 #include "AppError.h"
 #include "CourseDatabase.h"
+#include "Journal.h"
 #include "Table.h"
 #include "TableModel.h"
 #include "TestCourse.h"
@@ -113,6 +114,7 @@ private Q_SLOTS:
     void startupFailures();
     void modelFollowsTable();
     void changesSurviveReopen();
+    void refreshShowsRowsOtherCopiesWrote();
 
 private:
     PgTestServer m_server;
@@ -736,6 +738,23 @@ void TestTable::changesSurviveReopen()
     dm.reset();
     dm = course.open();
     QVERIFY(dm->Turok->value(u"jpg"_s).isNull());
+}
+
+void TestTable::refreshShowsRowsOtherCopiesWrote()
+{
+    Course course;
+    course.exec(u"INSERT INTO jurnal (fio, ocenka) VALUES ('A', 0)"_s);
+    auto teacher = course.open();
+    auto student = course.open();
+    Table &j = *teacher->Tjurnal;
+    QCOMPARE(column(j, u"fio"_s), QStringList { u"A"_s });
+    Journal::writeVisit(*student->Tjurnal, u"Тема"_s, u"B"_s, u"9А"_s);
+    QCOMPARE(column(j, u"fio"_s), QStringList { u"A"_s });
+    j.refresh();
+    QCOMPARE(column(j, u"fio"_s), (QStringList { u"A"_s, u"B"_s }));
+    QCOMPARE(j.rowsRead(), 3);
+    // The copy that only wrote read nothing.
+    QCOMPARE(student->Tjurnal->rowsRead(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestTable)

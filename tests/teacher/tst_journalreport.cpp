@@ -106,7 +106,8 @@ void TestJournalReport::initTestCase()
     // be Arial's or its metric twin's, never some arbitrary fallback.
     const QString family = QFontInfo(m_report.font(m_report.reportTemplate().bands.at(1).items.at(1))).family();
     if (family != u"Arial"_s && family != u"Liberation Sans"_s) {
-        QSKIP(qPrintable(u"Neither Arial nor Liberation Sans is installed (got %1)"_s.arg(family)));
+        QFAIL(qPrintable(
+            u"install fonts-liberation: neither Arial nor Liberation Sans is installed (got %1)"_s.arg(family)));
     }
 }
 

@@ -2,12 +2,14 @@
 #include "AppError.h"
 #include "CourseDatabase.h"
 #include "MarkBands.h"
+#include "PgTestServer.h"
 #include "ResultsFixture.h"
 #include "ResultsStatistics.h"
 #include "TestRun.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +24,9 @@ class TestResultsStatistics : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase_data();
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void marksFollowTheTestRun_data();
@@ -42,9 +47,29 @@ private:
     QStringList dumped(const std::function<void(const ResultVisitor &)> &run) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    PgTestServer m_server;
+    int m_databases = 0;
     QSqlDatabase m_db;
     std::unique_ptr<ResultsStatistics> m_stats;
 };
+
+// Every case runs on a course file and on a course database on a server.
+void TestResultsStatistics::initTestCase_data()
+{
+    QTest::addColumn<bool>("server");
+    QTest::addRow("file") << false;
+    QTest::addRow("server") << true;
+}
+
+void TestResultsStatistics::initTestCase()
+{
+    KORVENT_REQUIRE_PG(m_server);
+}
+
+void TestResultsStatistics::cleanupTestCase()
+{
+    m_server.stop();
+}
 
 void TestResultsStatistics::init()
 {
@@ -60,10 +85,25 @@ void TestResultsStatistics::cleanup()
 
 void TestResultsStatistics::open(bool withAnswers)
 {
-    const QString path = m_dir->filePath(u"db1.sqlite"_s);
-    const QString failure = createJournalDatabase(path, ResultsFixtureRows);
-    QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    m_db = CourseDatabase::openConnection(path, u"results"_s);
+    QFETCH_GLOBAL(bool, server);
+    if (server) {
+        const QString name = u"course%1"_s.arg(++m_databases);
+        QVERIFY2(m_server.createDatabase(name), qPrintable(m_server.error()));
+        CourseSettings::Database address;
+        address.host = PgTestServer::host();
+        address.port = m_server.port();
+        address.dbname = name;
+        address.user = PgTestServer::superuser();
+        m_db = CourseDatabase::openServerConnection(address, u"results"_s);
+        CourseDatabase::createServerSchema(m_db);
+        QSqlQuery rows(m_db);
+        QVERIFY2(rows.exec(ResultsFixtureRows), qPrintable(rows.lastError().text()));
+    } else {
+        const QString path = m_dir->filePath(u"db1.sqlite"_s);
+        const QString failure = createJournalDatabase(path, ResultsFixtureRows);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        m_db = CourseDatabase::openConnection(path, u"results"_s);
+    }
     QSqlQuery topics(m_db);
     QVERIFY(topics.exec(ResultsFixtureTopics));
     if (withAnswers) {
@@ -139,17 +179,17 @@ void TestResultsStatistics::students_data()
     QTest::addColumn<ResultsFilter>("filter");
     QTest::addColumn<QStringList>("expected");
 
-    // fio | group | topics visited | tests | last | best | average | mark of last | last activity
+    // fio | group | topics opened (a test counts) | tests | last | best | average | mark of last | last activity
     QTest::addRow("whole journal: the last test is the latest date, then the latest written")
         << true << ResultsFilter {}
         << QStringList { u"Иванов | ЭМ-11 | 2 | 3 | 70 | 92 | 67.3 | 4 | 2026-03-05"_s,
-               u"Кузнецов | ЭМ-12 | 0 | 1 | 50 | 50 | 50.0 | 2 | 2026-03-04"_s,
+               u"Кузнецов | ЭМ-12 | 1 | 1 | 50 | 50 | 50.0 | 2 | 2026-03-04"_s,
                u"Петров | ЭМ-11 | 1 | 1 | 0 | 0 | 0.0 | 0 | 2026-03-02"_s,
                u"Сидорова | ЭМ-11 | 1 | 0 | - | - | - | - | 2026-03-03"_s };
     QTest::addRow("without recorded answers a 0%% result reads as a visit")
         << false << ResultsFilter {}
         << QStringList { u"Иванов | ЭМ-11 | 2 | 3 | 70 | 92 | 67.3 | 4 | 2026-03-05"_s,
-               u"Кузнецов | ЭМ-12 | 0 | 1 | 50 | 50 | 50.0 | 2 | 2026-03-04"_s,
+               u"Кузнецов | ЭМ-12 | 1 | 1 | 50 | 50 | 50.0 | 2 | 2026-03-04"_s,
                u"Петров | ЭМ-11 | 1 | 0 | - | - | - | - | 2026-03-02"_s,
                u"Сидорова | ЭМ-11 | 1 | 0 | - | - | - | - | 2026-03-03"_s };
     QTest::addRow("group and date range")
@@ -179,11 +219,11 @@ void TestResultsStatistics::topics_data()
     QTest::addColumn<ResultsFilter>("filter");
     QTest::addColumn<QStringList>("expected");
 
-    // topic | students who visited | tests | average | not opened by the group
+    // topic | students who opened it | tests | average | not opened by the group
     QTest::addRow("whole journal, the unopened topic included")
         << ResultsFilter {}
         << QStringList { u"Закон Ома | 2 | 4 | 50.5 | -"_s, u"Конденсаторы | 0 | 0 | - | -"_s,
-               u"Мощность | 2 | 1 | 50.0 | -"_s };
+               u"Мощность | 3 | 1 | 50.0 | -"_s };
     QTest::addRow("a group: who has not opened each topic")
         << ResultsFilter { u"ЭМ-11"_s, {}, {}, {}, {} }
         << QStringList { u"Закон Ома | 2 | 4 | 50.5 | Сидорова"_s,
@@ -245,13 +285,15 @@ void TestResultsStatistics::questions()
     };
     for (const auto &[points, answers] : runs) {
         QVERIFY(query.exec(u"INSERT INTO jurnal (urok, data, ocenka, fio, gruppa) VALUES ('Закон Ома', "
-                           "'2026-04-01', %1, 'x', '%2')"_s.arg(points)
+                           "'2026-04-01', %1, 'x', '%2') RETURNING \"код\""_s.arg(points)
                                .arg(points > 50 ? u"А"_s : u"Б"_s)));
-        AnswerRecord::write(m_db, query.lastInsertId().toLongLong(), om, answers);
+        QVERIFY(query.next());
+        AnswerRecord::write(m_db, query.value(0).toLongLong(), om, answers);
     }
     QVERIFY(query.exec(u"INSERT INTO jurnal (urok, data, ocenka, fio, gruppa) VALUES ('Конденсаторы', "
-                       "'2026-04-02', 100, 'y', 'Б')"_s));
-    AnswerRecord::write(m_db, query.lastInsertId().toLongLong(), u"tests\\cap\\"_s, { { 1, 1, 4, 4 } });
+                       "'2026-04-02', 100, 'y', 'Б') RETURNING \"код\""_s));
+    QVERIFY(query.next());
+    AnswerRecord::write(m_db, query.value(0).toLongLong(), u"tests\\cap\\"_s, { { 1, 1, 4, 4 } });
     QVERIFY(m_stats->hasAnswers());
     QCOMPARE(dumped([&](const ResultVisitor &v) { m_stats->questions(filter, v); }), expected);
 }

@@ -1,4 +1,5 @@
 #include "AnswerRecord.h"
+#include "ChartPixels.h"
 #include "FileDialogs.h"
 #include "MarkBands.h"
 #include "Messages.h"
@@ -53,30 +54,6 @@ QStringList rows(const ResultTableModel *model)
         list << dumpRow(model->row(i));
     }
     return list;
-}
-
-// Pixels of the image within a small distance of the colour.
-int pixelsNear(const QImage &image, QColor colour, int tolerance = 12)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (qAbs(c.red() - colour.red()) <= tolerance && qAbs(c.green() - colour.green()) <= tolerance
-                && qAbs(c.blue() - colour.blue()) <= tolerance) {
-                ++count;
-            }
-        }
-    }
-    return count;
-}
-
-// A mark's zone: its colour at the zone's transparency over white.
-QColor zoneColour(int mark)
-{
-    const QColor c = ResultsCharts::markColour(mark);
-    const auto over = [](int v) { return (v * 55 + 255 * 200) / 255; };
-    return QColor(over(c.red()), over(c.green()), over(c.blue()));
 }
 
 } // namespace
@@ -157,9 +134,13 @@ void TestResultsTab::filtersDriveTheTables()
     choose(m_tab->groupBox, u"ЭМ-11"_s);
     // The student list follows the group.
     QCOMPARE(items(m_tab->studentBox), (QStringList { u"(все)"_s, u"Иванов"_s, u"Петров"_s, u"Сидорова"_s }));
+    // Each page is computed when it shows.
+    QCOMPARE(m_tab->topicsModel->rowCount(), 0);
+    m_tab->pages->setCurrentWidget(m_tab->topicsView);
     QCOMPARE(rows(m_tab->topicsModel),
         (QStringList { u"Закон Ома | 2 | 4 | 50.5 | Сидорова"_s,
             u"Конденсаторы | 0 | 0 | - | Иванов, Петров, Сидорова"_s, u"Мощность | 2 | 0 | - | Петров"_s }));
+    m_tab->pages->setCurrentWidget(m_tab->studentsView);
     m_tab->toDate->setDate(QDate(2026, 3, 2));
     m_tab->toCheck->setChecked(true);
     QCOMPARE(rows(m_tab->studentsModel),
@@ -204,7 +185,7 @@ void TestResultsTab::studentChart()
 
     m_tab->pointsView->resize(700, 450);
     const QImage shot = m_tab->pointsView->grab().toImage();
-    QVERIFY2(pixelsNear(shot, QColor(0x1f, 0x3a, 0x93)) > 100, "the line of points is drawn");
+    QVERIFY2(pixelsNear(shot, ResultsCharts::pointsColour()) > 100, "the line of points is drawn");
     for (int mark = 0; mark <= 5; ++mark) {
         QVERIFY2(pixelsNear(shot, zoneColour(mark), 6) > 500, qPrintable(u"the zone of mark %1 is drawn"_s.arg(mark)));
     }
@@ -287,7 +268,7 @@ void TestResultsTab::chartSavedAndPrinted()
     QVERIFY2(m_messages.errors.isEmpty(), qPrintable(m_messages.errors.join(u'\n')));
     const QImage saved(m_chosenFile);
     QCOMPARE(saved.size(), m_tab->pointsView->size() * m_tab->pointsView->devicePixelRatio());
-    QVERIFY(pixelsNear(saved, QColor(0x1f, 0x3a, 0x93)) > 100);
+    QVERIFY(pixelsNear(saved, ResultsCharts::pointsColour()) > 100);
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);

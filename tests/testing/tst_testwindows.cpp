@@ -14,8 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -25,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
+#include <QWebEnginePage>
 
 using namespace Qt::StringLiterals;
 
@@ -88,6 +91,20 @@ private:
             rows << fields.join(u'|');
         }
         return rows;
+    }
+
+    QVariant runJavaScript(const QString &script)
+    {
+        QVariant result;
+        bool done = false;
+        m_test->WebBrowser1->page()->runJavaScript(script, [&](const QVariant &value) {
+            result = value;
+            done = true;
+        });
+        if (!QTest::qWaitFor([&] { return done; }, 30000)) {
+            return u"<no answer>"_s;
+        }
+        return result;
     }
 
     void select(const QString &title) { QVERIFY(DataModule2->Turok->locate(u"urok"_s, title)); }
@@ -344,6 +361,41 @@ private Q_SLOTS:
         QCOMPARE(m_result->Label6->text(), u"4"_s);
         m_result->Button1->click();
         QCOMPARE(journal(), QStringList { expectedRow(u"Оптика"_s, 75) });
+    }
+
+    // A picture a GIFT question shows lands beside its page and shows in the
+    // test window's page view.
+    void importedPictureShows()
+    {
+        QTemporaryDir sources;
+        QImage lens(64, 48, QImage::Format_RGB32);
+        lens.fill(Qt::blue);
+        QVERIFY(QDir(sources.path()).mkpath(u"img"_s));
+        QVERIFY(lens.save(sources.filePath(u"img/lens.png"_s)));
+        QFile source(sources.filePath(u"lens.gift"_s));
+        QVERIFY(source.open(QIODevice::WriteOnly));
+        source.write(u"[html]Что на рисунке? <img src\\=\"img/lens.png\"> {=линза ~зеркало}\n"_s.toUtf8());
+        source.close();
+        TestImport::importFile(source.fileName(), m_dir->filePath(u"Линза"_s));
+
+        Table &urok = *DataModule2->Turok;
+        urok.insert();
+        urok.setValue(u"urok"_s, u"Линза"_s);
+        urok.setValue(u"test"_s, u"Линза\\1.htm"_s);
+        urok.post();
+        select(u"Линза"_s);
+        m_test->openForCurrentTopic();
+        m_test->BitBtn41->click();
+        QSignalSpy loaded(m_test->WebBrowser1, &QWebEngineView::loadFinished);
+        m_test->numberButtons[0]->click();
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 30000);
+        QVERIFY(loaded.first().first().toBool());
+        // A picture still loading counts -1, one that failed 0.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            runJavaScript(u"JSON.stringify(Array.from(document.images).map(i => i.complete ? i.naturalWidth : -1))"_s)
+                .toString(),
+            u"[64]"_s, 30000);
+        QVERIFY(runJavaScript(u"document.body.innerText"_s).toString().contains(u"A) линза"_s));
     }
 
     // A key shorter than the window's 40 numbers: the numbers beyond it are
