@@ -20,6 +20,7 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -88,12 +89,18 @@ int main(int argc, char **argv)
         const ReportDocument pages = report.layout(tableRows);
         return walk.nsecsElapsed() / 1e9;
     };
-    const double closedSeconds = layoutFromTable();
+    // Each case twice, the better time kept: the machine's load varies.
+    const double closedSeconds = std::min(layoutFromTable(), layoutFromTable());
     window.show();
     QApplication::processEvents();
-    const double openSeconds = layoutFromTable();
+    const double openSeconds = std::min(layoutFromTable(), layoutFromTable());
+    // Closed once more: what showing the window costs the lay-out by itself.
+    window.hide();
+    QApplication::processEvents();
+    const double closedAgainSeconds = std::min(layoutFromTable(), layoutFromTable());
     std::printf("layout from the journal table, tab closed: %.3f s\n", closedSeconds);
     std::printf("layout from the journal table, tab open: %.3f s\n", openSeconds);
+    std::printf("layout from the journal table, tab closed again: %.3f s\n", closedAgainSeconds);
     Messages::setInstance(nullptr);
     return 0;
 }

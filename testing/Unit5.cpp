@@ -1,5 +1,6 @@
 #include "Unit5.h"
 
+#include "AnswerRecord.h"
 #include "ErrorHandler.h"
 #include "Journal.h"
 #include "TestWindowsLayout.h"
@@ -146,5 +147,13 @@ void TForm5::writeResultRow()
     // The topic whose test was started, wherever the main window has moved since.
     row.topic = run.runTopic().toString();
     row.points = run.ScorePercent();
-    Journal::writeResult(*DataModule2->Tjurnal, row);
+    // The run's answers go with its row: both are written or neither.
+    QList<AnswerRecord::Answer> answers;
+    for (int k = 1; k <= run.drawnCount(); ++k) {
+        const TestSlot &slot = run.slot(k);
+        answers.append({ k, slot.Question, slot.Chosen, slot.Correct });
+    }
+    Table &jurnal = *DataModule2->Tjurnal;
+    QSqlDatabase db = jurnal.database();
+    Journal::writeResult(jurnal, row, [&](qint64 key) { AnswerRecord::write(db, key, run.testFolder(), answers); });
 }

@@ -8,6 +8,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QDate>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -114,6 +115,8 @@ private Q_SLOTS:
     void startupFailures();
     void modelFollowsTable();
     void changesSurviveReopen();
+    void resultRowAndItsCompanionsAreOneWrite_data();
+    void resultRowAndItsCompanionsAreOneWrite();
     void refreshShowsRowsOtherCopiesWrote();
 
 private:
@@ -755,6 +758,58 @@ void TestTable::refreshShowsRowsOtherCopiesWrote()
     QCOMPARE(j.rowsRead(), 3);
     // The copy that only wrote read nothing.
     QCOMPARE(student->Tjurnal->rowsRead(), 0);
+}
+
+void TestTable::resultRowAndItsCompanionsAreOneWrite_data()
+{
+    QTest::addColumn<bool>("companionFails");
+    QTest::addRow("both written") << false;
+    QTest::addRow("companion refused: neither") << true;
+}
+
+// Rows written with a result row, in its transaction, stand or fall with it.
+void TestTable::resultRowAndItsCompanionsAreOneWrite()
+{
+    QFETCH(bool, companionFails);
+    Course course;
+    auto dm = course.open();
+    Table &j = *dm->Tjurnal;
+    course.exec(u"CREATE TABLE companion (key INTEGER)"_s);
+    if (companionFails && course.onServer()) {
+        course.exec(u"CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$ "
+                    "LANGUAGE plpgsql"_s);
+        course.exec(u"CREATE TRIGGER refuse BEFORE INSERT ON companion FOR EACH ROW EXECUTE FUNCTION refuse()"_s);
+    } else if (companionFails) {
+        course.exec(u"CREATE TRIGGER refuse BEFORE INSERT ON companion BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+    }
+    auto count = [&](const QString &table) {
+        QSqlQuery q(course.course.admin());
+        return q.exec(u"SELECT count(*) FROM "_s + table) && q.next() ? q.value(0).toInt() : -1;
+    };
+    const Journal::Row row { u"Закон Ома"_s, u"Иванов"_s, u"П-21"_s, 75, QDate(2026, 12, 16) };
+    qint64 given = -1;
+    const QString error = errorOf([&] {
+        const qint64 key = Journal::writeResult(j, row, [&](qint64 k) {
+            given = k;
+            QSqlQuery q(j.database());
+            q.prepare(u"INSERT INTO companion (key) VALUES (?)"_s);
+            q.addBindValue(k);
+            if (!q.exec()) {
+                throw AppError(q.lastError().text());
+            }
+        });
+        QCOMPARE(key, given);
+    });
+    QCOMPARE(j.state(), Table::State::Browse);
+    QCOMPARE(error.contains(u"refused"_s), companionFails);
+    QCOMPARE(count(u"jurnal"_s), companionFails ? 0 : 1);
+    QCOMPARE(count(u"companion"_s), companionFails ? 0 : 1);
+    QCOMPARE(j.rowCount(), companionFails ? 0 : 1);
+    if (!companionFails) {
+        QCOMPARE(j.value(u"код"_s).toLongLong(), given);
+        QCOMPARE(j.value(u"ocenka"_s).toLongLong(), 75);
+        QCOMPARE(j.value(u"urok"_s).toString(), u"Закон Ома"_s);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTable)

@@ -2,6 +2,7 @@
 #include "ChartPixels.h"
 #include "Messages.h"
 #include "ResultTableModel.h"
+#include "ResultsFixture.h"
 #include "Resources.h"
 #include "ResultsTab.h"
 #include "Table.h"
@@ -208,11 +209,11 @@ void TestResultsScenario::scriptedClass()
     tab.pages->setCurrentWidget(tab.studentsView);
 
     tab.groupBox->setCurrentIndex(tab.groupBox->findText(Group));
-    QCOMPARE(tab.studentsModel->rowCount(), 6);
+    QCOMPARE(tab.studentsModel->rowCount(), qMin(runs, 5) + 1);
     const ResultRow zero = tab.studentsModel->row(0); // "Нулёв" sorts first
     QCOMPARE(zero.value(0).toString(), u"Нулёв"_s);
     // Told apart from a visit by its answers: a test, with 0 points and mark 0.
-    QCOMPARE(dumpRow(zero.mid(1, 7)), u"ЭМ-21 | 0 | 1 | 0 | 0 | 0.0 | 0"_s);
+    QCOMPARE(dumpRow(zero.mid(1, 7)), u"ЭМ-21 | 1 | 1 | 0 | 0 | 0.0 | 0"_s);
 
     // Both charts drawn: a student's points over the mark zones, and the group's marks.
     tab.studentBox->setCurrentIndex(tab.studentBox->findText(u"Ученик 1"_s));
