@@ -1,8 +1,11 @@
 // The journal tab at scale: builds a course database with a large journal and
-// times what the teacher does with the editor window over it. Run on demand
-// (offscreen is fine):
-//   QT_QPA_PLATFORM=offscreen build/bench/bench_journalview [rows]
+// times what the teacher does with the editor window over it, on the course
+// file and then on the same course uploaded to a PostgreSQL server the
+// benchmark starts itself. Run on demand (offscreen is fine):
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_journalview [rows] [--file-only]
 #include "BenchJournal.h"
+#include "CourseUpload.h"
+#include "PgTestServer.h"
 #include "DataControls.h"
 #include "Messages.h"
 #include "Table.h"
@@ -14,6 +17,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSqlError>
@@ -41,18 +45,10 @@ void settle(QWidget &window)
     QApplication::processEvents();
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The teacher's steps over one course; returns the time the journal took to
+// be read in full, or -1 when a step reported an error.
+qint64 teacherSteps(const QString &path)
 {
-    QApplication app(argc, argv);
-    const qint64 rows = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1000000;
-    QTemporaryDir dir;
-
-    const QString path = BenchJournal::build(dir.path(), rows);
-    if (path.isEmpty()) {
-        return 1;
-    }
     QElapsedTimer timer;
 
     // Every question is answered yes.
@@ -62,6 +58,11 @@ int main(int argc, char **argv)
     timer.restart();
     TDataModule2 data(path);
     report("data module opens the tables", timer.elapsed());
+
+    timer.restart();
+    data.Tjurnal->refresh();
+    const qint64 opening = timer.elapsed();
+    report("journal read anew (navigator refresh)", opening);
 
     timer.restart();
     TForm4 window;
@@ -125,5 +126,74 @@ int main(int argc, char **argv)
     std::printf("  question: %s\n  rows left: %d\n", qPrintable(answers.questions.value(1)), data.Tjurnal->rowCount());
 
     Messages::setInstance(nullptr);
-    return answers.errors.isEmpty() ? 0 : 1;
+    return answers.errors.isEmpty() ? opening : -1;
+}
+
+// psql's own fastest read of the whole journal, the yardstick for opening.
+qint64 psqlCopy(const PgTestServer &server, const QString &dbname)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess psql;
+    psql.start(PgTestServer::binDir() + u"/psql"_s,
+        { u"-X"_s, u"-q"_s, u"-h"_s, PgTestServer::host(), u"-p"_s, QString::number(server.port()), u"-U"_s,
+            PgTestServer::superuser(), u"-d"_s, dbname, u"-c"_s, u"\\copy (select * from jurnal) to '/dev/null'"_s });
+    if (!psql.waitForFinished(600000) || psql.exitCode() != 0) {
+        std::fprintf(stderr, "psql: %s\n", psql.readAllStandardError().constData());
+        return -1;
+    }
+    return timer.elapsed();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    const qint64 rows = args.size() > 1 && args.at(1).front().isDigit() ? args.at(1).toLongLong() : 1000000;
+    const bool withServer = !args.contains(u"--file-only"_s);
+    QTemporaryDir dir;
+
+    const QString path = BenchJournal::build(dir.path(), rows);
+    if (path.isEmpty()) {
+        return 1;
+    }
+
+    // The same course on a server, in a folder holding only its settings.
+    PgTestServer server;
+    QTemporaryDir serverCourse;
+    if (withServer) {
+        if (!server.start() || !server.createDatabase(u"bench"_s)) {
+            std::fprintf(stderr, "%s\n", qPrintable(server.error()));
+            return 1;
+        }
+        CourseSettings::Database address;
+        address.host = PgTestServer::host();
+        address.port = server.port();
+        address.user = PgTestServer::superuser();
+        address.dbname = u"bench"_s;
+        QElapsedTimer timer;
+        timer.start();
+        CourseUpload::upload(path, address);
+        report("course uploaded to the server", timer.elapsed());
+        server.psql(u"VACUUM ANALYZE"_s, u"bench"_s);
+        CourseSettings(serverCourse.path()).setDatabase(address);
+    }
+
+    std::printf("-- course file\n");
+    const qint64 fileOpening = teacherSteps(path);
+    if (fileOpening < 0 || !withServer) {
+        return fileOpening < 0 ? 1 : 0;
+    }
+    std::printf("-- course on the server\n");
+    const qint64 yardstick = psqlCopy(server, u"bench"_s);
+    report("psql \\copy of the journal to /dev/null", yardstick);
+    const qint64 serverOpening = teacherSteps(serverCourse.filePath(u"db1.sqlite"_s));
+    if (serverOpening < 0 || yardstick <= 0) {
+        return 1;
+    }
+    std::printf("journal read on the server / psql \\copy: %.2f (goal: at most 2)\n",
+        double(serverOpening) / double(yardstick));
+    return 0;
 }

@@ -148,6 +148,25 @@ CommandLine::Command importMdb()
         } };
 }
 
+CommandLine::Command uploadCourse()
+{
+    return { QCommandLineOption(u"upload-course"_s,
+                 u"Загрузить базу данных курса из текущей папки в пустую базу данных на сервере PostgreSQL "
+                 "и записать адрес сервера в korvent.ini. Пароль берётся из ~/.pgpass."_s,
+                 u"postgresql://ПОЛЬЗОВАТЕЛЬ@СЕРВЕР:ПОРТ/БАЗА"_s),
+        CommandLine::Needs::Terminal, [](const CommandLine::Call &call) {
+            try {
+                const QString done
+                    = CourseStartup::uploadToServer(QDir::current(), call.args.value(u"upload-course"_s));
+                std::printf("%s\n", done.toLocal8Bit().constData());
+            } catch (const AppError &e) {
+                printError(e.message());
+                return 1;
+            }
+            return 0;
+        } };
+}
+
 int openCourse(const CommandLine::Call &call)
 {
     const QDir course = QDir::current();

@@ -17,6 +17,10 @@ CommandLine::Command importTest();
 // current directory; progress in a dialog, or on the terminal without one.
 CommandLine::Command importMdb();
 
+// --upload-course postgresql://USER@HOST:PORT/DBNAME: the current directory's
+// course database onto an empty database on a server, named in korvent.ini.
+CommandLine::Command uploadCourse();
+
 // No command: the course in the current directory, with every window.
 int openCourse(const CommandLine::Call &call);
 

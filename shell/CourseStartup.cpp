@@ -1,12 +1,16 @@
 #include "CourseStartup.h"
 
+#include "AppError.h"
 #include "CourseDatabase.h"
+#include "CourseSettings.h"
+#include "CourseUpload.h"
 #include "MdbImport.h"
 #include "Messages.h"
 
 #include <QFile>
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -28,7 +32,8 @@ QString legacyDatabase(const QDir &course)
 
 QString pendingImport(const QDir &course)
 {
-    if (QFileInfo::exists(course.filePath(QString::fromLatin1(CourseDatabase::FileName)))) {
+    if (CourseSettings(course.path()).hasDatabase()
+        || QFileInfo::exists(course.filePath(QString::fromLatin1(CourseDatabase::FileName)))) {
         return {};
     }
     return legacyDatabase(course);
@@ -37,7 +42,8 @@ QString pendingImport(const QDir &course)
 bool holdsCourse(const QDir &course)
 {
     return QFileInfo::exists(course.filePath(QString::fromLatin1(CourseDatabase::FileName)))
-        || !legacyDatabase(course).isEmpty() || QFileInfo::exists(course.filePath(u"log.log"_s));
+        || !legacyDatabase(course).isEmpty() || QFileInfo::exists(course.filePath(u"log.log"_s))
+        || CourseSettings(course.path()).hasDatabase();
 }
 
 QString noCourseMessage(const QDir &course)
@@ -55,6 +61,35 @@ bool importLegacyIfNeeded(const QDir &course, const Progress &progress)
     }
     MdbImport::importFile(mdb, course.filePath(QString::fromLatin1(CourseDatabase::FileName)), progress);
     return true;
+}
+
+QString uploadToServer(const QDir &course, const QString &address)
+{
+    const auto server = CourseSettings::Database::fromUri(address);
+    CourseSettings settings(course.path());
+    if (const auto current = settings.database()) {
+        throw AppError(u"Курс в папке \"%1\" уже работает с сервером %2 (файл %3)"_s.arg(
+            course.absolutePath(), current->displayName(), QString::fromLatin1(CourseSettings::FileName)));
+    }
+    QString file = course.filePath(QString::fromLatin1(CourseDatabase::FileName));
+    // A course still in its Windows form goes up through a copy of our own;
+    // the folder gets no database file it did not have.
+    QTemporaryDir imported;
+    if (!QFileInfo::exists(file)) {
+        const QString mdb = legacyDatabase(course);
+        if (mdb.isEmpty()) {
+            throw AppError(
+                u"В папке \"%1\" нет базы данных курса (db1.sqlite или db1.mdb)"_s.arg(course.absolutePath()));
+        }
+        file = imported.filePath(QString::fromLatin1(CourseDatabase::FileName));
+        MdbImport::importFile(mdb, file);
+    }
+    const CourseUpload::Counts counts = CourseUpload::upload(file, server);
+    settings.setDatabase(server);
+    return u"Курс загружен на сервер %1: тем %2, строк журнала %3. Настройки записаны в %4"_s.arg(server.displayName())
+        .arg(counts.topics)
+        .arg(counts.journalRows)
+        .arg(settings.filePath());
 }
 
 QString plainPasswordNotice(const QString &mdbPath)

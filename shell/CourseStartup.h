@@ -15,7 +15,7 @@ using Progress = std::function<void(qint64 done, qint64 total)>;
 QString legacyDatabase(const QDir &course);
 
 // The Jet database still to import: there is one and no database of ours
-// yet. Empty otherwise.
+// yet, and the course does not use a server. Empty otherwise.
 QString pendingImport(const QDir &course);
 
 // Whether the directory holds a course at all: a course database of ours or
@@ -30,6 +30,13 @@ QString noCourseMessage(const QDir &course);
 // ours yet. Returns whether it imported. Throws AppError naming the file and
 // the cause; nothing half-imported is left behind.
 bool importLegacyIfNeeded(const QDir &course, const Progress &progress = {});
+
+// Puts the course's database (db1.sqlite, or db1.mdb through the import) on
+// the server at this address (postgresql://USER@HOST:PORT/DBNAME), whose
+// database must be empty, and names the server in the course's korvent.ini.
+// The course's own database file is left as it was. Returns a line for the
+// teacher; throws AppError with the reason otherwise.
+QString uploadToServer(const QDir &course, const QString &address);
 
 // After an import from a file that kept the password as typed: says that the
 // old file still gives the password away to anyone who can read it.

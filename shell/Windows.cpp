@@ -47,7 +47,7 @@ void Windows::wire()
     Form7->setEditCommand(Form1->N1);
     Form4->setTopicTree(
         Form1->TreeView1, [] { Form1->markTreeChanged(); }, Form1->ImageList2.value(0));
-    Form4->bindTables(DataModule2->Turok, DataModule2->Tjurnal);
+    Form4->bindTables(DataModule2->Turok, DataModule2->Tjurnal, true);
     // Credits changed in the editor show in the status bar at once.
     QObject::connect(Form4->CourseSheet, &CourseTab::saved, Form1,
         [](const CourseSettings::Course &course) { Form1->StatusBar1[2]->setText(course.creditsLine()); });

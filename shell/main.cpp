@@ -15,6 +15,7 @@ int main(int argc, char **argv)
             CourseCommands::newCourse(),
             CourseCommands::importTest(),
             CourseCommands::importMdb(),
+            CourseCommands::uploadCourse(),
             ExportCommand::exportJournal(),
         },
         CourseCommands::openCourse);

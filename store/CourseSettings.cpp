@@ -81,6 +81,11 @@ CourseSettings::Database CourseSettings::Database::fromUri(const QString &uri)
     return db;
 }
 
+bool CourseSettings::hasDatabase() const
+{
+    return exists() && QSettings(m_path, QSettings::IniFormat).childGroups().contains(DatabaseGroup);
+}
+
 std::optional<CourseSettings::Database> CourseSettings::database() const
 {
     if (!exists()) {

@@ -38,6 +38,8 @@ public:
         bool operator==(const Database &) const = default;
     };
 
+    // Whether there is a [database] section at all (never throws).
+    bool hasDatabase() const;
     // The [database] section, or nothing when the course uses db1.sqlite.
     // Throws AppError naming the file when the section is unusable.
     std::optional<Database> database() const;

@@ -14,7 +14,8 @@ namespace Postgres {
 PGconn *handle(const QSqlDatabase &db)
 {
     const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "PGconn*") != 0) {
+    // The driver's type name follows the compiler's spelling of the type.
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0)) {
         throw AppError(u"The course database driver gives no PostgreSQL handle"_s);
     }
     return *static_cast<PGconn *const *>(h.constData());

@@ -1,6 +1,7 @@
 #include "SqliteTableBackend.h"
 
 #include "AppError.h"
+#include "PgTableBackend.h"
 #include "Sqlite.h"
 
 #include <QStringList>
@@ -16,6 +17,9 @@ std::unique_ptr<TableBackend> TableBackend::create(const QSqlDatabase &db, const
     }
     if (db.driverName() == u"QSQLITE"_s) {
         return std::make_unique<SqliteTableBackend>(db, table);
+    }
+    if (db.driverName() == u"QPSQL"_s) {
+        return std::make_unique<PgTableBackend>(db, table);
     }
     throw AppError(u"The course database driver %1 is not supported"_s.arg(db.driverName()));
 }

@@ -123,10 +123,14 @@ void Table::open()
 
     ColumnStore store;
     store.setColumns(columns);
-    backend->readAll(store);
+    if (!m_readOnDemand) {
+        backend->readAll(store);
+        m_rowsRead += qint64(store.size());
+    }
     Q_EMIT viewAboutToReset();
     m_backend = std::move(backend);
     m_store = std::move(store);
+    m_rowsUnread = m_readOnDemand;
     rebuildViewAtFirst();
     m_state = State::Browse;
     Q_EMIT viewReset();
@@ -144,6 +148,7 @@ void Table::close()
     m_assigned.clear();
     m_store.clearRows();
     m_backend.reset();
+    m_rowsUnread = false;
     m_view.clear();
     m_current = -1;
     m_eof = true;
@@ -153,14 +158,54 @@ void Table::close()
     Q_EMIT currentChanged();
 }
 
+void Table::needRows() const
+{
+    if (m_rowsUnread) {
+        // Reading is not a change an observer can see.
+        const_cast<Table *>(this)->readRows();
+    }
+}
+
+void Table::readRows()
+{
+    ColumnStore store;
+    store.setColumns(m_store.specs());
+    m_backend->readAll(store);
+    m_rowsRead += qint64(store.size());
+    m_rowsUnread = false;
+    m_store = std::move(store);
+    const bool inserting = m_state == State::Insert;
+    rebuildViewAtFirst();
+    if (inserting) {
+        // The new row being filled in stays current, after the rows read.
+        m_beforeInsert = m_current;
+        m_current = int(m_view.size());
+        m_eof = false;
+    }
+}
+
+bool Table::eof() const
+{
+    needRows();
+    return m_eof;
+}
+
+int Table::currentRow() const
+{
+    needRows();
+    return m_current;
+}
+
 void Table::refresh()
 {
     requireOpen();
     completePending();
+    needRows();
     const qint64 currentKey = m_current >= 0 ? m_store.key(m_view[size_t(m_current)]) : -1;
     ColumnStore store;
     store.setColumns(m_store.specs());
     m_backend->readAll(store);
+    m_rowsRead += qint64(store.size());
     resetView([&] {
         m_store = std::move(store);
         rebuildViewAtFirst();
@@ -214,11 +259,13 @@ void Table::rebuildView()
 
 int Table::rowCount() const
 {
+    needRows();
     return int(m_view.size()) + (m_state == State::Insert ? 1 : 0);
 }
 
 QVariant Table::valueAt(int viewRow, int field) const
 {
+    needRows();
     if (field < 0 || size_t(field) >= m_store.columnCount() || viewRow < 0 || viewRow >= rowCount()) {
         return {};
     }
@@ -235,6 +282,7 @@ QVariant Table::value(const QString &field) const
     if (isEditing()) {
         return m_pending[size_t(index)];
     }
+    needRows();
     if (m_current < 0) {
         return {};
     }
@@ -348,6 +396,7 @@ void Table::edit()
     if (isEditing()) {
         return;
     }
+    needRows();
     if (m_view.empty()) {
         insert();
         return;
@@ -447,6 +496,13 @@ void Table::postInsert(const std::function<void(qint64 key)> &sameTransaction)
         throw;
     }
     const int position = int(m_view.size());
+    if (m_rowsUnread) {
+        // Written; it is read with all the others when someone looks.
+        dropNewRow(position);
+        Q_EMIT stateChanged(m_state);
+        Q_EMIT currentChanged();
+        return;
+    }
     const auto storageRow = quint32(m_store.size());
     bool inView = false;
     std::exception_ptr unreadable;
@@ -520,6 +576,7 @@ void Table::remove()
     if (m_state == State::Edit) {
         cancel();
     }
+    needRows();
     if (m_view.empty()) {
         throw AppError(EmptyDataset);
     }
@@ -531,6 +588,7 @@ qsizetype Table::removeAllInView()
 {
     requireOpen();
     completePending();
+    needRows();
     if (m_view.empty()) {
         return 0;
     }
@@ -556,6 +614,7 @@ bool Table::locate(const QString &field, const QString &key)
 {
     requireOpen();
     completePending();
+    needRows();
     const int index = fieldIndex(field);
     if (index < 0) {
         return false;
@@ -593,6 +652,7 @@ void Table::first()
 {
     requireOpen();
     completePending();
+    needRows();
     setCurrent(m_view.empty() ? -1 : 0);
 }
 
@@ -600,6 +660,7 @@ void Table::next()
 {
     requireOpen();
     completePending();
+    needRows();
     if (m_current + 1 < int(m_view.size())) {
         setCurrent(m_current + 1);
     } else {
@@ -611,6 +672,7 @@ void Table::prior()
 {
     requireOpen();
     completePending();
+    needRows();
     if (m_current > 0) {
         setCurrent(m_current - 1);
     }
@@ -620,12 +682,14 @@ void Table::last()
 {
     requireOpen();
     completePending();
+    needRows();
     setCurrent(m_view.empty() ? -1 : int(m_view.size()) - 1, true);
 }
 
 void Table::moveTo(int viewRow)
 {
     requireOpen();
+    needRows();
     if (viewRow == m_current) {
         return;
     }
@@ -649,6 +713,7 @@ void Table::setFilter(const QString &text)
     m_filterText = text;
     m_filterClauses = clauses;
     if (m_filtered && isOpen()) {
+        needRows();
         resetView([&] { rebuildViewAtFirst(); });
     }
 }
@@ -678,13 +743,14 @@ void Table::setFiltered(bool on)
     }
     m_filtered = on;
     if (isOpen()) {
+        needRows();
         resetView([&] { rebuildViewAtFirst(); });
     }
 }
 
 Table::Walk::Walk(Table &table)
     : m_table(table)
-    , m_row(table.m_current)
+    , m_row((table.needRows(), table.m_current))
     , m_eof(table.m_eof)
 {
     ++m_table.m_walks;

@@ -85,13 +85,13 @@ public:
     void next();
     void prior();
     void last();
-    bool eof() const { return m_eof; }
+    bool eof() const;
 
     // The rows in view (all rows, or the matching ones while filtered), the
     // pending new row included while inserting.
     int rowCount() const;
     // Position of the current row in the view; -1 when the view is empty.
-    int currentRow() const { return m_current; }
+    int currentRow() const;
     // Makes the row at this view position current (grids, navigators).
     void moveTo(int viewRow);
 
@@ -112,6 +112,14 @@ public:
 
     // Re-reads every row from the database (the navigator's refresh).
     void refresh();
+
+    // Set before open: the rows are read when something first looks at
+    // them (a view, a move, Locate, a filter), not on open. Appending a row
+    // (Insert, Post) does not look, so a program that only appends never
+    // reads them.
+    void setReadOnDemand(bool on) { m_readOnDemand = on; }
+    // How many rows this table has read from the database since it was made.
+    qint64 rowsRead() const { return m_rowsRead; }
 
     // While one lives, views do not follow the current row: a batch walk
     // (a report) moves it without a grid selecting and scrolling at every
@@ -148,6 +156,10 @@ Q_SIGNALS:
 
 private:
     void requireOpen() const;
+    // Reads the rows if they are still unread; none of the table's signals
+    // go out, as for an observer they were there all along.
+    void needRows() const;
+    void readRows();
     void completePending();
     void rebuildView();
     // Rebuilds the view and stands on its first row.
@@ -182,4 +194,7 @@ private:
     QString m_filterText;
     QList<FilterClause> m_filterClauses;
     bool m_filtered = false;
+    bool m_readOnDemand = false;
+    bool m_rowsUnread = false;
+    qint64 m_rowsRead = 0;
 };

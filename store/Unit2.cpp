@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "CourseDatabase.h"
+#include "CourseSettings.h"
 #include "Journal.h"
 
 #include <QDir>
@@ -25,13 +26,23 @@ TDataModule2::TDataModule2(const QString &databasePath, QObject *parent)
     , m_connectionName(u"korvent-course-%1"_s.arg(++g_connectionSerial))
 {
     setObjectName(u"DataModule2"_s);
-    const QString fullPath = QFileInfo(databasePath).absoluteFilePath();
+    QString where = QFileInfo(databasePath).absoluteFilePath();
     try {
-        CourseDatabase::openConnection(fullPath, m_connectionName);
+        // The course folder's settings may put its database on a server.
+        const CourseSettings settings(QFileInfo(databasePath).absolutePath());
+        if (const auto server = settings.database()) {
+            where = settings.filePath();
+            CourseDatabase::openServerConnection(*server, m_connectionName);
+        } else {
+            CourseDatabase::openConnection(where, m_connectionName);
+        }
         Turok = new Table(m_connectionName, u"urok"_s, this);
         Turok->setObjectName(u"Turok"_s);
         Tjurnal = new Table(m_connectionName, u"jurnal"_s, this);
         Tjurnal->setObjectName(u"Tjurnal"_s);
+        // A student only appends to the journal: its rows are read when the
+        // teacher's windows or a report first look at them.
+        Tjurnal->setReadOnDemand(true);
         Tjurnal->setDeclaredFields({
             { Journal::Field::Key, Table::FieldKind::AutoInc },
             { Journal::Field::Topic, Table::FieldKind::Text },
@@ -50,7 +61,7 @@ TDataModule2::TDataModule2(const QString &databasePath, QObject *parent)
         Turok = Tjurnal = Tpas = nullptr;
         QSqlDatabase::database(m_connectionName, false).close();
         QSqlDatabase::removeDatabase(m_connectionName);
-        throw StartupError(u"%1: %2"_s.arg(fullPath, e.message()));
+        throw StartupError(u"%1: %2"_s.arg(where, e.message()));
     }
 }
 

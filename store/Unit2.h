@@ -12,9 +12,11 @@ class TDataModule2 : public QObject {
     Q_DISABLE_COPY_MOVE(TDataModule2)
 
 public:
-    // Opens db1.sqlite in the current directory, then Turok, Tjurnal, Tpas.
+    // Opens the course database of the current directory (db1.sqlite, or
+    // the server its korvent.ini names), then Turok, Tjurnal, Tpas.
     explicit TDataModule2(QObject *parent = nullptr);
-    // Opens the database file at this path instead (tests, tools).
+    // Opens the database file at this path instead (tests, tools); a
+    // korvent.ini beside it still names a server to use instead.
     explicit TDataModule2(const QString &databasePath, QObject *parent = nullptr);
     ~TDataModule2() override;
 

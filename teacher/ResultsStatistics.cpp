@@ -275,8 +275,9 @@ QList<ZeroTest> zeroTests(const QSqlDatabase &db, bool answers, const Condition 
     }
     Query query(db,
         u"SELECT a.gruppa, a.fio, a.urok, "_s + TestOrder
-            + u" FROM %1 z JOIN jurnal a ON a.\"код\" = z.jurnal "
-              "WHERE z.slot = 1 AND a.ocenka = 0 AND "_s.arg(QLatin1StringView(AnswerRecord::TableName))
+            + u" FROM %1 z CROSS JOIN jurnal a "
+              "WHERE a.\"код\" = z.jurnal AND z.slot = 1 AND a.ocenka = 0 AND "_s.arg(
+                  QLatin1StringView(AnswerRecord::TableName))
             + c.sql(),
         c.values);
     while (query.next()) {
@@ -413,10 +414,12 @@ void ResultsStatistics::questions(const ResultsFilter &filter, const ResultVisit
     }
     const Condition c = condition(m_db, filter);
     // One pass counts each letter given to each question, by all runs and by
-    // strong ones; the per-question figures are summed up here.
+    // strong ones; the per-question figures are summed up here. The answers
+    // lead the join (a cross join keeps SQLite to that order): looking each
+    // journal row's answers up costs more than reading them all.
     Query query(m_db,
         u"SELECT o.papka, o.vopros, o.vybor, o.verno, COUNT(*), SUM(CASE WHEN a.ocenka >= %1 THEN 1 ELSE 0 END) "
-        "FROM %2 o JOIN jurnal a ON a.\"код\" = o.jurnal WHERE "_s.arg(MarkBands::StrongPoints)
+        "FROM %2 o CROSS JOIN jurnal a WHERE a.\"код\" = o.jurnal AND "_s.arg(MarkBands::StrongPoints)
                 .arg(QLatin1StringView(AnswerRecord::TableName))
             + c.sql() + u" AND o.vopros > 0 GROUP BY o.papka, o.vopros, o.vybor, o.verno ORDER BY o.papka, o.vopros"_s,
         c.values);

@@ -251,10 +251,11 @@ void TForm4::setTopicTree(QTreeWidget *tree, std::function<void()> changed, cons
     m_nodeIcon = nodeIcon;
 }
 
-void TForm4::bindTables(Table *urok, Table *jurnal)
+void TForm4::bindTables(Table *urok, Table *jurnal, bool journalOnShow)
 {
     m_urok = urok;
     m_jurnal = jurnal;
+    m_journalBound = !journalOnShow;
     DBText1->bind(urok, u"urok"_s);
     for (DBEdit *box : { DBEdit1, DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBEdit6, DBEdit7 }) {
         const auto row = std::find_if(Unit4Layout::ResourceRows.begin(), Unit4Layout::ResourceRows.end(),
@@ -263,8 +264,10 @@ void TForm4::bindTables(Table *urok, Table *jurnal)
     }
     DBNavigator4->bind(urok);
     DBGrid5->bind(urok, Unit4Layout::DBGrid5Columns);
-    DBNavigator7->bind(jurnal);
-    DBGrid4->bind(jurnal, Unit4Layout::DBGrid4Columns);
+    if (!journalOnShow) {
+        DBNavigator7->bind(jurnal);
+        DBGrid4->bind(jurnal, Unit4Layout::DBGrid4Columns);
+    }
     ResultsSheet->bindJournal(jurnal);
 }
 
@@ -287,6 +290,11 @@ Table &TForm4::journal() const
 void TForm4::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (!m_journalBound && m_jurnal) {
+        m_journalBound = true;
+        DBNavigator7->bind(m_jurnal);
+        DBGrid4->bind(m_jurnal, Unit4Layout::DBGrid4Columns);
+    }
     if (m_placed) {
         return;
     }

@@ -38,8 +38,11 @@ public:
     // The main window's topic tree; changed() is called after every change
     // the tab makes to it, and new nodes get the icon.
     void setTopicTree(QTreeWidget *tree, std::function<void()> changed, const QIcon &nodeIcon = {});
-    // The topics and journal tables, once the data module exists.
-    void bindTables(Table *urok, Table *jurnal);
+    // The topics and journal tables, once the data module exists. With
+    // journalOnShow the journal's grid and navigator are bound when the
+    // window first shows, so that a program run where it never shows (a
+    // student's) never reads the journal's rows.
+    void bindTables(Table *urok, Table *jurnal, bool journalOnShow = false);
 
     QTabWidget *PageControl1;
     QWidget *TabSheet1;
@@ -143,6 +146,7 @@ private:
     std::function<void()> m_treeChanged;
     QIcon m_nodeIcon;
     bool m_placed = false;
+    bool m_journalBound = false;
 };
 
 extern TForm4 *Form4;

@@ -95,14 +95,7 @@ public:
                       .toUtf8());
         hba.close();
         m_started = true;
-        return run(QStringLiteral("pg_ctl"),
-            { QStringLiteral("-D"), dataDir(), QStringLiteral("-l"), m_dir.filePath(QStringLiteral("server.log")),
-                QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("120"), QStringLiteral("-o"),
-                QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off -c full_page_writes=off "
-                               "-c synchronous_commit=off -c max_connections=120")
-                    .arg(m_port)
-                    .arg(m_dir.path()),
-                QStringLiteral("start") });
+        return startServer();
     }
 
     // Stops the server at once (as a crash or a power cut would) and starts
@@ -112,9 +105,7 @@ public:
         return run(QStringLiteral("pg_ctl"),
                    { QStringLiteral("-D"), dataDir(), QStringLiteral("-m"), QStringLiteral("immediate"),
                        QStringLiteral("-w"), QStringLiteral("stop") })
-            && run(QStringLiteral("pg_ctl"),
-                { QStringLiteral("-D"), dataDir(), QStringLiteral("-l"), m_dir.filePath(QStringLiteral("server.log")),
-                    QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("120"), QStringLiteral("start") });
+            && startServer();
     }
 
     void stop()
@@ -147,6 +138,18 @@ public:
 
 private:
     QString dataDir() const { return m_dir.filePath(QStringLiteral("data")); }
+
+    bool startServer()
+    {
+        return run(QStringLiteral("pg_ctl"),
+            { QStringLiteral("-D"), dataDir(), QStringLiteral("-l"), m_dir.filePath(QStringLiteral("server.log")),
+                QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("120"), QStringLiteral("-o"),
+                QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off -c full_page_writes=off "
+                               "-c max_connections=120")
+                    .arg(m_port)
+                    .arg(m_dir.path()),
+                QStringLiteral("start") });
+    }
 
     bool fail(const QString &message)
     {
