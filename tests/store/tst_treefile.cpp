@@ -127,7 +127,7 @@ void TestTreeFile::decodeAndRewrite_data()
         << QByteArray("A\r\n\t\r\n\t\t") << QStringList { u"[A]"_s, u"  []"_s, u"    []"_s } << QString()
         << QByteArray("A\r\n\t\r\n\t\t\r\n");
     QTest::addRow("NUL ends the text, also past later line ends") << QByteArray("A\r\n\tB\0C\r\nD\r\n",
-        14) << QStringList { u"[A]"_s, u"  [B]"_s } << QString() << QByteArray("A\r\n\tB\r\n");
+        12) << QStringList { u"[A]"_s, u"  [B]"_s } << QString() << QByteArray("A\r\n\tB\r\n");
     QTest::addRow("NUL first") << QByteArray("\0A\r\n", 4) << QStringList {} << QString() << QByteArray();
     QTest::addRow("first line indented is still top-level")
         << QByteArray("\t\tA\r\n\tB\r\nC") << QStringList { u"[A]"_s, u"  [B]"_s, u"[C]"_s } << QString()
