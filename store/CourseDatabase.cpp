@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "FileSystemProbe.h"
 #include "PasswordHash.h"
+#include "Sqlite.h"
 #include "SystemReason.h"
 
 #include <QDir>
@@ -16,6 +17,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// How long a write waits for other copies of the program before it fails.
+constexpr int BusyTimeoutMs = 30000;
 
 void exec(QSqlDatabase &db, const QString &sql)
 {
@@ -59,15 +63,15 @@ QSqlDatabase openConnection(const QString &filePath, const QString &connectionNa
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connectionName);
     db.setDatabaseName(filePath);
-    // Several copies of the program may append to one journal at once: wait
-    // for the writer lock instead of failing.
-    db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=30000"_s);
     if (!db.open()) {
         const QString reason = SystemReason::explain(db.lastError().text());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
         throw AppError(cannotOpenMessage(info.absoluteFilePath(), reason));
     }
+    // Several copies of the program may append to one journal at once: wait
+    // for the writer lock instead of failing.
+    Sqlite::waitForLocks(Sqlite::handle(db), BusyTimeoutMs);
     QString reason;
     {
         QSqlQuery query(db);

@@ -4,6 +4,9 @@
 #include "SystemReason.h"
 
 #include <QDate>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QSqlDriver>
 
 #include <sqlite3.h>
@@ -20,6 +23,30 @@ sqlite3 *handle(const QSqlDatabase &db)
         throw AppError(u"The course database driver gives no SQLite handle"_s);
     }
     return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+namespace {
+
+int waitBriefly(void *timeoutMs, int attempt)
+{
+    // One wait at a time per thread: a statement waits for its lock before
+    // the thread goes on.
+    thread_local QElapsedTimer waited;
+    if (attempt == 0) {
+        waited.start();
+    } else if (waited.elapsed() >= reinterpret_cast<qintptr>(timeoutMs)) {
+        return 0;
+    }
+    // A random nap keeps the waiting copies from waking in step.
+    QThread::usleep(500 + QRandomGenerator::global()->bounded(1500));
+    return 1;
+}
+
+} // namespace
+
+void waitForLocks(sqlite3 *db, int timeoutMs)
+{
+    sqlite3_busy_handler(db, &waitBriefly, reinterpret_cast<void *>(qintptr(timeoutMs)));
 }
 
 QString errorMessage(sqlite3 *db)

@@ -18,6 +18,11 @@ namespace Sqlite {
 sqlite3 *handle(const QSqlDatabase &db);
 QString errorMessage(sqlite3 *db);
 QString quoteIdentifier(const QString &name);
+// Waits up to timeoutMs for another connection's lock, checking every
+// millisecond or two. SQLite's own waiting backs off to 100 ms naps, and a
+// copy of the program that naps that long can lose the write lock to busier
+// copies again and again until its time runs out.
+void waitForLocks(sqlite3 *db, int timeoutMs);
 
 class Statement {
     Q_DISABLE_COPY_MOVE(Statement)

@@ -142,6 +142,10 @@ void TestReportPreview::previewsTheJournalTable()
     TDataModule2 dm(path);
     TForm8 form;
     Form8 = &form;
+    // The report walks every row, then hands the cursor back where it was.
+    for (int i = 0; i < 7; ++i) {
+        dm.Tjurnal->next();
+    }
 
     // 50 rows: 43 on page 1, 7 and the signature on page 2.
     int pagesShown = -1;
@@ -156,8 +160,8 @@ void TestReportPreview::previewsTheJournalTable()
     previewJournalReport(*dm.Tjurnal, nullptr);
     Form8 = nullptr;
     QCOMPARE(pagesShown, 2);
-    QVERIFY(dm.Tjurnal->eof());
-    QCOMPARE(dm.Tjurnal->currentRow(), 49);
+    QVERIFY(!dm.Tjurnal->eof());
+    QCOMPARE(dm.Tjurnal->currentRow(), 7);
 }
 
 QTEST_MAIN(TestReportPreview)
