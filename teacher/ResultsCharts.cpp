@@ -87,6 +87,9 @@ QChart *pointsChart(const QList<ResultsStatistics::TestPoint> &points, const QSt
         lower->append(minX, low);
         lower->append(maxX, low);
         auto *zone = new QAreaSeries(upper, lower);
+        // The area series draws its edges but does not own them.
+        upper->setParent(zone);
+        lower->setParent(zone);
         zone->setName(u"оценка %1"_s.arg(mark));
         QColor fill = markColour(mark);
         fill.setAlpha(55);
