@@ -40,29 +40,29 @@ quint32 ColumnStore::Column::internUtf8(std::string_view bytes)
     return id;
 }
 
-void ColumnStore::setColumns(const std::vector<ColumnSpec> &specs)
+void ColumnStore::setColumns(const std::vector<ColumnInfo> &infos)
 {
     m_columns.clear();
-    m_columns.resize(specs.size());
-    for (size_t i = 0; i < specs.size(); ++i) {
-        m_columns[i].spec = specs[i];
+    m_columns.resize(infos.size());
+    for (size_t i = 0; i < infos.size(); ++i) {
+        m_columns[i].info = infos[i];
     }
     clearRows();
 }
 
-std::vector<ColumnStore::ColumnSpec> ColumnStore::specs() const
+std::vector<ColumnStore::ColumnInfo> ColumnStore::infos() const
 {
-    std::vector<ColumnSpec> specs;
+    std::vector<ColumnInfo> infos;
     for (const Column &c : m_columns) {
-        specs.push_back(c.spec);
+        infos.push_back(c.info);
     }
-    return specs;
+    return infos;
 }
 
 int ColumnStore::indexOf(QStringView name) const
 {
     for (size_t i = 0; i < m_columns.size(); ++i) {
-        if (m_columns[i].spec.name.compare(name, Qt::CaseInsensitive) == 0) {
+        if (m_columns[i].info.name.compare(name, Qt::CaseInsensitive) == 0) {
             return int(i);
         }
     }
@@ -93,7 +93,7 @@ void ColumnStore::reserve(size_t rows)
     m_keys.reserve(rows);
     m_alive.reserve(rows);
     for (Column &c : m_columns) {
-        switch (c.spec.kind) {
+        switch (c.info.kind) {
         case Kind::Integer:
             c.ints.reserve(rows);
             c.nulls.reserve(rows);
@@ -121,7 +121,7 @@ void ColumnStore::beginRow(qint64 key)
 void ColumnStore::appendNull(size_t column)
 {
     Column &c = m_columns[column];
-    switch (c.spec.kind) {
+    switch (c.info.kind) {
     case Kind::Integer:
         c.ints.push_back(0);
         c.nulls.push_back(true);
@@ -184,7 +184,7 @@ void ColumnStore::appendDay(size_t column, qint32 julianDay)
 QVariant ColumnStore::value(size_t row, size_t column) const
 {
     const Column &c = m_columns[column];
-    switch (c.spec.kind) {
+    switch (c.info.kind) {
     case Kind::Integer:
         return c.nulls[row] ? QVariant() : QVariant(c.ints[row]);
     case Kind::Real:
@@ -201,7 +201,7 @@ void ColumnStore::setValue(size_t row, size_t column, const QVariant &value)
 {
     Column &c = m_columns[column];
     const bool isNull = !value.isValid() || value.isNull();
-    switch (c.spec.kind) {
+    switch (c.info.kind) {
     case Kind::Integer:
         c.ints[row] = isNull ? 0 : value.toLongLong();
         c.nulls[row] = isNull;

@@ -20,7 +20,7 @@ public:
     enum class Kind { Integer, Real, Text, Date };
     static constexpr qint32 NullDay = INT32_MIN;
 
-    struct ColumnSpec {
+    struct ColumnInfo {
         QString name;
         Kind kind = Kind::Text;
         // The column is the row's own key, given by the database.
@@ -28,7 +28,7 @@ public:
     };
 
     struct Column {
-        ColumnSpec spec;
+        ColumnInfo info;
         std::vector<qint64> ints;
         std::vector<double> reals;
         std::vector<quint32> ids;
@@ -61,8 +61,8 @@ public:
         quint32 m_lastId = 0;
     };
 
-    void setColumns(const std::vector<ColumnSpec> &specs);
-    std::vector<ColumnSpec> specs() const;
+    void setColumns(const std::vector<ColumnInfo> &infos);
+    std::vector<ColumnInfo> infos() const;
     const std::vector<Column> &columns() const { return m_columns; }
     const Column &column(size_t index) const { return m_columns[index]; }
     size_t columnCount() const { return m_columns.size(); }

@@ -134,11 +134,11 @@ Counts upload(const QString &databaseFile, const CourseSettings::Database &serve
         for (size_t t = 0; t < Tables.size(); ++t) {
             const QString name = QString::fromLatin1(Tables[t].name);
             SqliteTableBackend source(file, name);
-            const auto specs = source.describe();
-            if (specs.empty()) {
+            const auto infos = source.describe();
+            if (infos.empty()) {
                 throw AppError(u"Table '%1' not found"_s.arg(name));
             }
-            stores[t].setColumns(specs);
+            stores[t].setColumns(infos);
             for (const QString &column : Tables[t].columns) {
                 if (stores[t].indexOf(column) < 0) {
                     throw AppError(u"Field '%1' not found"_s.arg(column));

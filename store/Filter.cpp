@@ -136,7 +136,7 @@ CompiledFilter::CompiledFilter(const ColumnStore &store, const QList<FilterClaus
         const ColumnStore::Column &c = store.column(size_t(field));
         Term t { &c };
         bool ok = true;
-        switch (c.spec.kind) {
+        switch (c.info.kind) {
         case ColumnStore::Kind::Text:
             t.id = c.find(clause.value.toString());
             ok = t.id != 0;
@@ -170,7 +170,7 @@ bool CompiledFilter::matches(size_t row) const
     for (const Term &t : m_terms) {
         const ColumnStore::Column &c = *t.column;
         bool match = false;
-        switch (c.spec.kind) {
+        switch (c.info.kind) {
         case ColumnStore::Kind::Text:
             match = c.ids[row] == t.id;
             break;

@@ -56,7 +56,7 @@ void rollback(PGconn *conn)
 // One field's text as the server sends it (not null).
 void appendField(ColumnStore &store, size_t column, std::string_view text)
 {
-    switch (store.column(column).spec.kind) {
+    switch (store.column(column).info.kind) {
     case Kind::Integer: {
         qint64 value = 0;
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -187,7 +187,7 @@ PGconn *PgTableBackend::connection() const
     return Postgres::handle(QSqlDatabase::database(m_connectionName, false));
 }
 
-std::vector<ColumnStore::ColumnSpec> PgTableBackend::describe()
+std::vector<ColumnStore::ColumnInfo> PgTableBackend::describe()
 {
     const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     PGconn *conn = connection();
@@ -200,10 +200,10 @@ std::vector<ColumnStore::ColumnSpec> PgTableBackend::describe()
             "ORDER BY a.attnum"_s,
             { Postgres::quoteIdentifier(m_table) });
     });
-    std::vector<ColumnStore::ColumnSpec> columns;
+    std::vector<ColumnStore::ColumnInfo> columns;
     m_keyColumn.clear();
     for (int row = 0; row < PQntuples(r.get()); ++row) {
-        ColumnStore::ColumnSpec c;
+        ColumnStore::ColumnInfo c;
         c.name = QString::fromUtf8(PQgetvalue(r.get(), row, 0));
         const QByteArray type = PQgetvalue(r.get(), row, 1);
         const bool numbered = qstrcmp(PQgetvalue(r.get(), row, 2), "t") == 0;
@@ -236,7 +236,7 @@ QString PgTableBackend::selectRows(const ColumnStore &store) const
 {
     QString sql = u"SELECT "_s + Postgres::quoteIdentifier(m_keyColumn);
     for (const auto &c : store.columns()) {
-        sql += u", "_s + Postgres::quoteIdentifier(c.spec.name);
+        sql += u", "_s + Postgres::quoteIdentifier(c.info.name);
     }
     return sql + u" FROM "_s + Postgres::quoteIdentifier(m_table);
 }

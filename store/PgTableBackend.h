@@ -13,7 +13,7 @@ class PgTableBackend final : public TableBackend {
 public:
     PgTableBackend(const QSqlDatabase &db, const QString &table);
 
-    std::vector<ColumnStore::ColumnSpec> describe() override;
+    std::vector<ColumnStore::ColumnInfo> describe() override;
     void readAll(ColumnStore &store) override;
     void readRow(qint64 key, ColumnStore &store) override;
     qint64 insert(const std::vector<FieldValue> &values) override;

@@ -29,13 +29,13 @@ SqliteTableBackend::SqliteTableBackend(const QSqlDatabase &db, const QString &ta
     , m_table(table)
 { }
 
-std::vector<ColumnStore::ColumnSpec> SqliteTableBackend::describe()
+std::vector<ColumnStore::ColumnInfo> SqliteTableBackend::describe()
 {
     using Kind = ColumnStore::Kind;
-    std::vector<ColumnStore::ColumnSpec> columns;
+    std::vector<ColumnStore::ColumnInfo> columns;
     Sqlite::Statement info(m_db, u"PRAGMA table_info("_s + Sqlite::quoteIdentifier(m_table) + u')');
     while (info.step()) {
-        ColumnStore::ColumnSpec c;
+        ColumnStore::ColumnInfo c;
         c.name = QString::fromUtf8(info.text(1));
         // Column kinds follow SQLite's own affinity rules, dates by name.
         const QString type = QString::fromUtf8(info.text(2)).toUpper();
@@ -61,7 +61,7 @@ QString SqliteTableBackend::selectRows(const ColumnStore &store, const QString &
 {
     QString sql = u"SELECT rowid"_s;
     for (const auto &c : store.columns()) {
-        sql += u", "_s + Sqlite::quoteIdentifier(c.spec.name);
+        sql += u", "_s + Sqlite::quoteIdentifier(c.info.name);
     }
     return sql + u" FROM "_s + Sqlite::quoteIdentifier(m_table) + u' ' + tail;
 }
@@ -77,7 +77,7 @@ void read(const Sqlite::Statement &select, ColumnStore &store)
             store.appendNull(i);
             continue;
         }
-        switch (store.column(i).spec.kind) {
+        switch (store.column(i).info.kind) {
         case ColumnStore::Kind::Integer:
             store.appendInteger(i, select.integer(col));
             break;

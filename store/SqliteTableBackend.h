@@ -8,7 +8,7 @@ class SqliteTableBackend final : public TableBackend {
 public:
     SqliteTableBackend(const QSqlDatabase &db, const QString &table);
 
-    std::vector<ColumnStore::ColumnSpec> describe() override;
+    std::vector<ColumnStore::ColumnInfo> describe() override;
     void readAll(ColumnStore &store) override;
     void readRow(qint64 key, ColumnStore &store) override;
     qint64 insert(const std::vector<FieldValue> &values) override;

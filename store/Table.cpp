@@ -68,12 +68,12 @@ void Table::open()
         return;
     }
     auto backend = TableBackend::create(database(), m_tableName);
-    const std::vector<ColumnStore::ColumnSpec> columns = backend->describe();
+    const std::vector<ColumnStore::ColumnInfo> columns = backend->describe();
     if (columns.empty()) {
         throw AppError(u"Table '%1' not found"_s.arg(m_tableName));
     }
 
-    auto kindName = [](const ColumnStore::ColumnSpec &c) {
+    auto kindName = [](const ColumnStore::ColumnInfo &c) {
         if (c.rowKey) {
             return u"AutoInc"_s;
         }
@@ -169,7 +169,7 @@ void Table::needRows() const
 void Table::readRows()
 {
     ColumnStore store;
-    store.setColumns(m_store.specs());
+    store.setColumns(m_store.infos());
     m_backend->readAll(store);
     m_rowsRead += qint64(store.size());
     m_rowsUnread = false;
@@ -203,7 +203,7 @@ void Table::refresh()
     needRows();
     const qint64 currentKey = m_current >= 0 ? m_store.key(m_view[size_t(m_current)]) : -1;
     ColumnStore store;
-    store.setColumns(m_store.specs());
+    store.setColumns(m_store.infos());
     m_backend->readAll(store);
     m_rowsRead += qint64(store.size());
     resetView([&] {
@@ -294,7 +294,7 @@ QVariant Table::converted(int field, const QVariant &value) const
     if (!value.isValid() || value.isNull()) {
         return {};
     }
-    switch (m_store.column(size_t(field)).spec.kind) {
+    switch (m_store.column(size_t(field)).info.kind) {
     case ColumnStore::Kind::Text: {
         // A null text is NULL, as the database will give it back.
         const QString text = value.toString();
@@ -344,8 +344,8 @@ void Table::setValue(const QString &field, const QVariant &value)
     if (!isEditing()) {
         throw AppError(NotEditing);
     }
-    if (m_store.column(size_t(index)).spec.rowKey) {
-        throw AppError(u"Field '%1' cannot be modified"_s.arg(m_store.column(size_t(index)).spec.name));
+    if (m_store.column(size_t(index)).info.rowKey) {
+        throw AppError(u"Field '%1' cannot be modified"_s.arg(m_store.column(size_t(index)).info.name));
     }
     m_pending[size_t(index)] = converted(index, value);
     m_assigned[size_t(index)] = true;
@@ -452,7 +452,7 @@ std::vector<TableBackend::FieldValue> Table::assignedValues() const
     std::vector<TableBackend::FieldValue> values;
     for (size_t i = 0; i < m_store.columnCount(); ++i) {
         if (m_assigned[i]) {
-            values.push_back({ m_store.column(i).spec.name, m_pending[i] });
+            values.push_back({ m_store.column(i).info.name, m_pending[i] });
         }
     }
     return values;
@@ -623,7 +623,7 @@ bool Table::locate(const QString &field, const QString &key)
     for (size_t i = 0; i < m_view.size(); ++i) {
         bool match = false;
         const quint32 row = m_view[i];
-        if (c.spec.kind == ColumnStore::Kind::Text) {
+        if (c.info.kind == ColumnStore::Kind::Text) {
             const quint32 id = c.ids[row];
             match = id != 0 && c.strings[id] == key;
         } else {

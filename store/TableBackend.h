@@ -25,7 +25,7 @@ public:
     virtual ~TableBackend() = default;
 
     // The table's columns in order; empty when there is no such table.
-    virtual std::vector<ColumnStore::ColumnSpec> describe() = 0;
+    virtual std::vector<ColumnStore::ColumnInfo> describe() = 0;
     // Replaces the store's rows with every row of the table, in key order.
     virtual void readAll(ColumnStore &store) = 0;
     // Appends the row with this key to the store.

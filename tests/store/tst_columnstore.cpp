@@ -100,8 +100,8 @@ void TestColumnStore::nullsOfEveryKind()
     }
     appendRow(store, 8, "", "", "2026-01-01");
     for (size_t i = 0; i < store.columnCount(); ++i) {
-        QVERIFY2(!store.value(0, i).isValid(), qPrintable(store.column(i).spec.name));
-        QVERIFY2(store.value(1, i).isValid(), qPrintable(store.column(i).spec.name));
+        QVERIFY2(!store.value(0, i).isValid(), qPrintable(store.column(i).info.name));
+        QVERIFY2(store.value(1, i).isValid(), qPrintable(store.column(i).info.name));
     }
 }
 
