@@ -1,3 +1,4 @@
+#include "DemoCourse.h"
 #include "AnswerRecord.h"
 #include "ChartPixels.h"
 #include "Messages.h"
@@ -78,13 +79,8 @@ void TestResultsScenario::init()
     m_oldDir = QDir::currentPath();
     m_dir = std::make_unique<QTemporaryDir>();
     const QString course = m_dir->filePath(u"course"_s);
-    QProcess tool;
-    tool.start(QStringLiteral(MAKE_DEMO_COURSE), { course, u"--password-file"_s, u"-"_s });
-    QVERIFY(tool.waitForStarted());
-    tool.write("1\n");
-    tool.closeWriteChannel();
-    QVERIFY(tool.waitForFinished(120000));
-    QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
+    const QString failure = makeDemoCourse(course, QByteArray("1"));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QDir::setCurrent(course);
     AppDir::set(course);
 

@@ -1,5 +1,6 @@
 // A teacher's sessions with the demonstration course, end to end through the
 // program's own windows.
+#include "DemoCourse.h"
 #include "DataControls.h"
 #include "FileDialogs.h"
 #include "Messages.h"
@@ -115,13 +116,8 @@ void TestTeacherScenario::init()
     m_oldDir = QDir::currentPath();
     m_dir = std::make_unique<QTemporaryDir>();
     const QString course = m_dir->filePath(u"course"_s);
-    QProcess tool;
-    tool.start(QStringLiteral(MAKE_DEMO_COURSE), { course, u"--password-file"_s, u"-"_s });
-    QVERIFY(tool.waitForStarted());
-    tool.write(Password.toUtf8() + '\n');
-    tool.closeWriteChannel();
-    QVERIFY(tool.waitForFinished(120000));
-    QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
+    const QString failure = makeDemoCourse(course, Password.toUtf8());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QDir::setCurrent(course);
 #endif
 }
