@@ -1,5 +1,6 @@
 // Reading question files and writing the test folder they become.
 // Run: ./bench_testimport [questions]
+#include "BenchTiming.h"
 #include "TestImport.h"
 
 #include <QCoreApplication>
@@ -39,18 +40,6 @@ QByteArray csvFile(int questions)
         text += u"\"Вопрос %1; о силе тока\";один;два;три;четыре;пять;%2\r\n"_s.arg(i).arg(QChar(u'A' + i % 5));
     }
     return text.toUtf8();
-}
-
-double timeIt(const std::function<void()> &run, int rounds = 5)
-{
-    double best = 1e100;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
 }
 
 } // namespace

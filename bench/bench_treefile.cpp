@@ -1,5 +1,6 @@
 // Loading and saving a large topic tree file, and moving it in and out of the
 // main window's tree widget. Run: QT_QPA_PLATFORM=offscreen ./bench_treefile [lines]
+#include "BenchTiming.h"
 #include "TreeFile.h"
 #include "TreeWidgetIO.h"
 
@@ -51,19 +52,6 @@ qsizetype countNodes(const TreeNodes &nodes)
         count += countNodes(node.children);
     }
     return count;
-}
-
-// Best of a few runs, in milliseconds.
-double timeIt(const std::function<void()> &run, int rounds = 5)
-{
-    double best = 1e100;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
 }
 
 void report(const QString &what, double ms)

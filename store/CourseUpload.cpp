@@ -201,16 +201,7 @@ Counts upload(const QString &databaseFile, const CourseSettings::Database &serve
             if (PQputCopyEnd(conn, nullptr) != 1) {
                 throw AppError(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
             }
-            QString failure;
-            while (PGresult *end = PQgetResult(conn)) {
-                if (PQresultStatus(end) != PGRES_COMMAND_OK && failure.isEmpty()) {
-                    failure = QString::fromUtf8(PQresultErrorMessage(end)).trimmed();
-                }
-                PQclear(end);
-            }
-            if (!failure.isEmpty()) {
-                throw AppError(failure);
-            }
+            Postgres::finishCopy(conn);
 
             const QString quoted = Postgres::quoteIdentifier(name);
             bool same = scalar(conn, u"SELECT count(*) FROM "_s + quoted) == rows;

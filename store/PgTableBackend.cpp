@@ -280,15 +280,7 @@ void PgTableBackend::readAll(ColumnStore &store)
             if (size == -2) {
                 failure = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
             }
-            while (PGresult *end = PQgetResult(conn)) {
-                if (PQresultStatus(end) != PGRES_COMMAND_OK && failure.isEmpty()) {
-                    failure = QString::fromUtf8(PQresultErrorMessage(end)).trimmed();
-                }
-                PQclear(end);
-            }
-            if (!failure.isEmpty()) {
-                throw AppError(failure);
-            }
+            Postgres::finishCopy(conn, failure);
         } catch (...) {
             store.clearRows();
             throw;

@@ -115,4 +115,17 @@ void reconnect(PGconn *conn, const QString &server)
     exec(conn, u"SET TIME ZONE 'UTC'"_s);
 }
 
+void finishCopy(PGconn *conn, QString failure)
+{
+    while (PGresult *end = PQgetResult(conn)) {
+        if (PQresultStatus(end) != PGRES_COMMAND_OK && failure.isEmpty()) {
+            failure = QString::fromUtf8(PQresultErrorMessage(end)).trimmed();
+        }
+        PQclear(end);
+    }
+    if (!failure.isEmpty()) {
+        throw AppError(failure);
+    }
+}
+
 } // namespace Postgres

@@ -31,6 +31,10 @@ Result exec(PGconn *conn, const QString &sql, const std::vector<QVariant> &param
 
 // The connection was lost (server restarted, network cut): a new one may be
 // tried.
+// Collects the results that end a COPY and throws the first failure among
+// them, or the given one.
+void finishCopy(PGconn *conn, QString failure = {});
+
 bool isLost(PGconn *conn);
 // Whether the connection is inside a transaction block.
 bool inTransaction(PGconn *conn);
