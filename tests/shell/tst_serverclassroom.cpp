@@ -4,9 +4,11 @@
 // windows. Everything the student and the teacher do must land on the server,
 // once, and nothing in the folder.
 #include "DataControls.h"
+#include "HeadlessKorvent.h"
 #include "Messages.h"
 #include "PgTestServer.h"
 #include "Table.h"
+#include "TreeTestSupport.h"
 #include "Unit1.h"
 #include "Unit13.h"
 #include "Unit2.h"
@@ -42,27 +44,6 @@ const QString Student = u"Сидорова Мария"_s;
 const QString Group = u"9А"_s;
 const QString Database = u"klass"_s;
 
-// The program as started over SSH to upload a course: no display.
-QString uploadCourse(const QString &folder, const QString &address)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" }) {
-        env.remove(QString::fromLatin1(name));
-    }
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(folder);
-    p.start(QStringLiteral(KORVENT_BINARY), { u"--upload-course"_s, address });
-    p.closeWriteChannel();
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
-        return u"Korvent --upload-course did not finish"_s;
-    }
-    if (p.exitCode() != 0) {
-        return u"Korvent --upload-course failed: "_s + QString::fromUtf8(p.readAllStandardError());
-    }
-    return {};
-}
-
 // Copies the course's files except its database, keeping the subfolders.
 bool copyLessonFiles(const QString &from, const QString &to)
 {
@@ -80,12 +61,6 @@ bool copyLessonFiles(const QString &from, const QString &to)
         }
     }
     return true;
-}
-
-QTreeWidgetItem *findNode(QTreeWidget *tree, const QString &text)
-{
-    const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-    return found.isEmpty() ? nullptr : found.constFirst();
 }
 
 } // namespace
@@ -176,8 +151,8 @@ void TestServerClassroom::demoCourseRunsFromTheServer()
     const QString address = u"postgresql://%1@%2:%3/%4"_s.arg(PgTestServer::superuser(), PgTestServer::host())
                                 .arg(m_server.port())
                                 .arg(Database);
-    const QString uploaded = uploadCourse(course, address);
-    QVERIFY2(uploaded.isEmpty(), qPrintable(uploaded));
+    const KorventRun upload = runHeadlessKorvent({ u"--upload-course"_s, address }, course);
+    QVERIFY2(upload.exitCode == 0, qPrintable(upload.err));
 
     QVERIFY(copyLessonFiles(course, classroom));
     QVERIFY(QFileInfo::exists(classroom + u"/korvent.ini"_s));
@@ -203,7 +178,7 @@ void TestServerClassroom::demoCourseRunsFromTheServer()
 
         // Two lessons read, then the test topic opened and its test taken.
         for (const QString &topic : { pages.at(0), pages.at(1), testTopic }) {
-            QTreeWidgetItem *node = findNode(Form1->TreeView1, topic);
+            QTreeWidgetItem *node = TreeTestSupport::findNode(Form1->TreeView1, topic);
             QVERIFY2(node, qPrintable(topic));
             Form1->TreeView1->setCurrentItem(node);
         }
