@@ -1,9 +1,12 @@
 #include "CourseDatabase.h"
+#include "PgTestServer.h"
 #include "teacher/ResultsFixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,11 +17,13 @@ class TestExportCommand : public QObject {
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void exportWithoutDisplay_data();
     void exportWithoutDisplay();
 
 private:
     QTemporaryDir m_dir;
+    PgTestServer m_server;
 };
 
 void TestExportCommand::initTestCase()
@@ -26,6 +31,30 @@ void TestExportCommand::initTestCase()
     const QString failure = createJournalDatabase(m_dir.filePath(u"db1.sqlite"_s), ResultsFixtureRows);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QVERIFY(QDir(m_dir.path()).mkdir(u"empty"_s));
+
+    // The same journal in a course whose database is on a server: the folder
+    // holds only its settings.
+    KORVENT_REQUIRE_PG(m_server);
+    QVERIFY2(m_server.createDatabase(u"course"_s), qPrintable(m_server.error()));
+    CourseSettings::Database address;
+    address.host = PgTestServer::host();
+    address.port = m_server.port();
+    address.dbname = u"course"_s;
+    address.user = PgTestServer::superuser();
+    {
+        QSqlDatabase db = CourseDatabase::openServerConnection(address, u"setup"_s);
+        CourseDatabase::createServerSchema(db);
+        QSqlQuery rows(db);
+        QVERIFY2(rows.exec(ResultsFixtureRows), qPrintable(rows.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(u"setup"_s);
+    QVERIFY(QDir(m_dir.path()).mkdir(u"server"_s));
+    CourseSettings(m_dir.filePath(u"server"_s)).setDatabase(address);
+}
+
+void TestExportCommand::cleanupTestCase()
+{
+    m_server.stop();
 }
 
 void TestExportCommand::exportWithoutDisplay_data()
@@ -49,6 +78,16 @@ void TestExportCommand::exportWithoutDisplay_data()
         << "" << 0 << "строк 3"
         << QStringList { "Петров;ЭМ-11;Закон Ома;0;02.03.2026", "Петров;ЭМ-11;Закон Ома;0;02.03.2026",
                "Сидорова;ЭМ-11;Мощность;0;03.03.2026" };
+    QTest::addRow("group and dates, course on a server") << QStringList { "--export-journal", "g.xlsx", "--group",
+        "ЭМ-11", "--from", "02.03.2026", "--to", "2026-03-04" }
+                                                         << "server" << 0 << "строк 3" << QStringList();
+    QTest::addRow("whole journal, course on a server")
+        << QStringList { "--export-journal", "all.csv" } << "server" << 0 << "строк 9"
+        << QStringList { "Иванов;ЭМ-11;Закон Ома;0;01.03.2026", "Иванов;ЭМ-11;Закон Ома;92;05.03.2026",
+               "Иванов;ЭМ-11;Закон Ома;70;05.03.2026", "Иванов;ЭМ-11;Мощность;0;05.03.2026",
+               "Петров;ЭМ-11;Закон Ома;0;02.03.2026", "Петров;ЭМ-11;Закон Ома;0;02.03.2026",
+               "Сидорова;ЭМ-11;Мощность;0;03.03.2026", "Кузнецов;ЭМ-12;Мощность;50;04.03.2026",
+               "Иванов;ЭМ-11;Закон Ома;40;20.02.2026" };
     QTest::addRow("a date it cannot read") << QStringList { "--export-journal", "d.csv", "--from", "32.13.2026" } << ""
                                            << 2 << "32.13.2026" << QStringList();
     QTest::addRow("a format it does not write")
@@ -79,6 +118,10 @@ void TestExportCommand::exportWithoutDisplay()
     QCOMPARE(p.exitCode(), exitCode);
     QVERIFY2(out.contains(message), qPrintable(out));
     QFile file(QDir(dir).filePath(args.at(1)));
+    if (args.at(1).endsWith(u".xlsx"_s)) {
+        QVERIFY(file.exists());
+        return;
+    }
     if (lines.isEmpty()) {
         QVERIFY(!file.exists());
         return;
