@@ -9,8 +9,7 @@
 //   bench_results COURSE.sqlite             a course database made earlier
 #include "AnswerRecord.h"
 #include "BenchJournal.h"
-#include "CourseUpload.h"
-#include "PgTestServer.h"
+#include "BenchServer.h"
 #include "ResultsExport.h"
 #include "ResultsStatistics.h"
 
@@ -259,28 +258,19 @@ int main(int argc, char **argv)
     // The same course on a server, in a folder holding only its settings.
     std::printf("-- course on the server\n");
     PgTestServer server;
-    if (!server.start() || !server.createDatabase(u"bench"_s)) {
-        std::fprintf(stderr, "%s\n", qPrintable(server.error()));
+    const auto address = BenchServer::upload(server, db);
+    if (!address) {
         return 1;
     }
-    CourseSettings::Database address;
-    address.host = PgTestServer::host();
-    address.port = server.port();
-    address.user = PgTestServer::superuser();
-    address.dbname = u"bench"_s;
-    QElapsedTimer timer;
-    timer.start();
-    CourseUpload::upload(db, address);
-    std::printf("course uploaded to the server in %lld ms\n", static_cast<long long>(timer.elapsed()));
     {
-        QSqlDatabase connection = CourseDatabase::openServerConnection(address, u"bench"_s);
+        QSqlDatabase connection = CourseDatabase::openServerConnection(*address, u"bench"_s);
         addServerAnswers(connection);
         server.psql(u"VACUUM ANALYZE"_s, u"bench"_s);
         measure(connection);
     }
     QSqlDatabase::removeDatabase(u"bench"_s);
     QTemporaryDir serverCourse;
-    CourseSettings(serverCourse.path()).setDatabase(address);
+    CourseSettings(serverCourse.path()).setDatabase(*address);
     exports(serverCourse.filePath(QString::fromLatin1(CourseDatabase::FileName)));
     return 0;
 }

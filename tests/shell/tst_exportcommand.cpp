@@ -1,14 +1,15 @@
 #include "CourseDatabase.h"
 #include "PgTestServer.h"
+#include "TestCourse.h"
 #include "teacher/ResultsFixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +25,7 @@ private Q_SLOTS:
 private:
     QTemporaryDir m_dir;
     PgTestServer m_server;
+    std::unique_ptr<TestCourse> m_serverCourse;
 };
 
 void TestExportCommand::initTestCase()
@@ -35,32 +37,21 @@ void TestExportCommand::initTestCase()
     // The same journal in a course whose database is on a server: the folder
     // holds only its settings.
     KORVENT_REQUIRE_PG(m_server);
-    QVERIFY2(m_server.createDatabase(u"course"_s), qPrintable(m_server.error()));
-    CourseSettings::Database address;
-    address.host = PgTestServer::host();
-    address.port = m_server.port();
-    address.dbname = u"course"_s;
-    address.user = PgTestServer::superuser();
-    {
-        QSqlDatabase db = CourseDatabase::openServerConnection(address, u"setup"_s);
-        CourseDatabase::createServerSchema(db);
-        QSqlQuery rows(db);
-        QVERIFY2(rows.exec(ResultsFixtureRows), qPrintable(rows.lastError().text()));
-    }
-    QSqlDatabase::removeDatabase(u"setup"_s);
-    QVERIFY(QDir(m_dir.path()).mkdir(u"server"_s));
-    CourseSettings(m_dir.filePath(u"server"_s)).setDatabase(address);
+    m_serverCourse = std::make_unique<TestCourse>(TestBackend::Postgres, &m_server);
+    QVERIFY2(m_serverCourse->error().isEmpty(), qPrintable(m_serverCourse->error()));
+    QVERIFY(m_serverCourse->exec(ResultsFixtureRows));
 }
 
 void TestExportCommand::cleanupTestCase()
 {
+    m_serverCourse.reset();
     m_server.stop();
 }
 
 void TestExportCommand::exportWithoutDisplay_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::addColumn<QString>("folder"); // where it runs, under the course folder
+    QTest::addColumn<QString>("folder"); // where it runs, under the course folder; "server": the course on a server
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message"); // part of the output (or of the error text)
     QTest::addColumn<QStringList>("lines"); // the file's data lines; none when no file is expected
@@ -110,7 +101,9 @@ void TestExportCommand::exportWithoutDisplay()
         env.remove(QString::fromLatin1(name));
     }
     p.setProcessEnvironment(env);
-    const QString dir = folder.isEmpty() ? m_dir.path() : m_dir.filePath(folder);
+    const QString dir = folder.isEmpty() ? m_dir.path()
+        : folder == u"server"_s          ? m_serverCourse->folder()
+                                         : m_dir.filePath(folder);
     p.setWorkingDirectory(dir);
     p.start(QStringLiteral(KORVENT_BINARY), args);
     QVERIFY(p.waitForFinished(60000));

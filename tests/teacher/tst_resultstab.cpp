@@ -6,6 +6,7 @@
 #include "MarkBands.h"
 #include "Messages.h"
 #include "PgTestServer.h"
+#include "TestCourse.h"
 #include "ResultTableModel.h"
 #include "Resources.h"
 #include "ResultsCharts.h"
@@ -335,24 +336,12 @@ void TestResultsTab::serverCourseShowsTheSame()
 {
     PgTestServer server;
     KORVENT_REQUIRE_PG(server);
-    QVERIFY2(server.createDatabase(u"course"_s), qPrintable(server.error()));
-    CourseSettings::Database address;
-    address.host = PgTestServer::host();
-    address.port = server.port();
-    address.dbname = u"course"_s;
-    address.user = PgTestServer::superuser();
-    {
-        QSqlDatabase db = CourseDatabase::openServerConnection(address, u"setup"_s);
-        CourseDatabase::createServerSchema(db);
-        QSqlQuery query(db);
-        QVERIFY2(query.exec(ResultsFixtureRows), qPrintable(query.lastError().text()));
-        QVERIFY(query.exec(ResultsFixtureTopics));
-        addZeroResultAnswers(db);
-    }
-    QSqlDatabase::removeDatabase(u"setup"_s);
-    QTemporaryDir folder;
-    CourseSettings(folder.path()).setDatabase(address);
-    TDataModule2 data(folder.filePath(u"db1.sqlite"_s));
+    TestCourse course(TestBackend::Postgres, &server);
+    QVERIFY2(course.error().isEmpty(), qPrintable(course.error()));
+    QVERIFY(course.exec(ResultsFixtureRows) && course.exec(ResultsFixtureTopics));
+    QSqlDatabase admin = course.admin();
+    addZeroResultAnswers(admin);
+    TDataModule2 data(course.databasePath());
     TForm4 form;
     form.bindTables(data.Turok, data.Tjurnal);
     ResultsTab *tab = form.ResultsSheet;
