@@ -4,8 +4,7 @@
 // benchmark starts itself. Run on demand (offscreen is fine):
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_journalview [rows] [--file-only]
 #include "BenchJournal.h"
-#include "CourseUpload.h"
-#include "PgTestServer.h"
+#include "BenchServer.h"
 #include "DataControls.h"
 #include "Messages.h"
 #include "Table.h"
@@ -164,21 +163,11 @@ int main(int argc, char **argv)
     PgTestServer server;
     QTemporaryDir serverCourse;
     if (withServer) {
-        if (!server.start() || !server.createDatabase(u"bench"_s)) {
-            std::fprintf(stderr, "%s\n", qPrintable(server.error()));
+        const auto address = BenchServer::upload(server, path);
+        if (!address) {
             return 1;
         }
-        CourseSettings::Database address;
-        address.host = PgTestServer::host();
-        address.port = server.port();
-        address.user = PgTestServer::superuser();
-        address.dbname = u"bench"_s;
-        QElapsedTimer timer;
-        timer.start();
-        CourseUpload::upload(path, address);
-        report("course uploaded to the server", timer.elapsed());
-        server.psql(u"VACUUM ANALYZE"_s, u"bench"_s);
-        CourseSettings(serverCourse.path()).setDatabase(address);
+        CourseSettings(serverCourse.path()).setDatabase(*address);
     }
 
     std::printf("-- course file\n");

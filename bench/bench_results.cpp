@@ -1,11 +1,15 @@
 // The results view over a large journal: how long the figures take to open
 // and to refilter, and what a streamed export of every row costs in time and
-// peak memory (each export runs in a child process of its own).
+// peak memory (each export runs in a child process of its own). The same
+// course then goes to a PostgreSQL server the benchmark starts itself.
+// Times are wall clock, with the processor time of this process beside them
+// ("cpu"), which a busy machine does not inflate.
 //
-//   bench_results [rows]                    default 1,000,000
+//   bench_results [rows] [--file-only]      default 1,000,000
 //   bench_results COURSE.sqlite             a course database made earlier
 #include "AnswerRecord.h"
 #include "BenchJournal.h"
+#include "BenchServer.h"
 #include "ResultsExport.h"
 #include "ResultsStatistics.h"
 
@@ -26,6 +30,31 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+qint64 cpuMs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return (qint64(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
+QString topicName(int i)
+{
+    return u"Тема урока номер %1: закон Ома для участка цепи"_s.arg(i);
+}
+
+// The course's topics, those of the journal's rows, so that the topics page
+// lists the students who have not opened each.
+void addTopics(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.prepare(u"INSERT INTO urok (urok) VALUES (?)"_s);
+    for (int i = 0; i < 40; ++i) {
+        q.addBindValue(topicName(i));
+        q.exec();
+    }
+}
+
 // Answers for one test in ten: 40 slots each, a wrong B for question 7.
 void addAnswers(const QString &path)
 {
@@ -36,6 +65,7 @@ void addAnswers(const QString &path)
         QSqlQuery q(db);
         q.exec(u"BEGIN"_s);
         AnswerRecord::ensureTable(db);
+        addTopics(db);
         q.exec(u"SELECT \"код\" FROM jurnal WHERE ocenka > 0 AND \"код\" % 10 = 1"_s);
         QList<qint64> keys;
         while (q.next()) {
@@ -56,6 +86,23 @@ void addAnswers(const QString &path)
     QSqlDatabase::removeDatabase(u"answers"_s);
 }
 
+// The same answers on the server, written there in one statement.
+void addServerAnswers(QSqlDatabase &db)
+{
+    QElapsedTimer timer;
+    timer.start();
+    AnswerRecord::ensureTable(db);
+    QSqlQuery q(db);
+    if (!q.exec(
+            u"INSERT INTO otvety (jurnal, slot, papka, vopros, vybor, verno) "
+            "SELECT k, slot, 'tests\\om\\', q, CASE WHEN q = 7 THEN 'B' ELSE substr('ABCDE', 1 + (k + slot) % 5, 1) "
+            "END, 'C' FROM (SELECT \"код\" AS k, slot, (\"код\" + slot * 7) % 40 + 1 AS q FROM jurnal "
+            "CROSS JOIN generate_series(1, 40) AS slot WHERE ocenka > 0 AND \"код\" % 10 = 1) r"_s)) {
+        std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+    }
+    std::printf("answers added on the server in %lld ms\n", static_cast<long long>(timer.elapsed()));
+}
+
 // Each page of the view as it is computed when shown: milliseconds and rows.
 void refresh(const char *name, const ResultsStatistics &stats, const ResultsFilter &f)
 {
@@ -68,20 +115,59 @@ void refresh(const char *name, const ResultsStatistics &stats, const ResultsFilt
         { "points", [&] { rows += stats.studentPoints(f).size(); } },
         { "marks", [&] { rows += stats.markDistribution(f).size(); } },
     };
-    std::printf("%-18s", name);
+    std::printf("%s\n", name);
     for (const auto &[page, run] : pages) {
         QElapsedTimer timer;
         timer.start();
+        const qint64 cpu = cpuMs();
         rows = 0;
         run();
-        std::printf("  %s %lld ms (%lld)", page, static_cast<long long>(timer.elapsed()), static_cast<long long>(rows));
+        std::printf("    %-10s %6lld ms  cpu %6lld ms  (%lld rows)\n", page, static_cast<long long>(timer.elapsed()),
+            static_cast<long long>(cpuMs() - cpu), static_cast<long long>(rows));
     }
-    std::printf("\n");
+}
+
+// Opening the tab: its indexes (built once), the choices of its filter boxes
+// and its first page; then refiltering every page.
+void measure(QSqlDatabase &connection)
+{
+    ResultsStatistics stats(connection);
+    QElapsedTimer timer;
+    timer.start();
+    qint64 cpu = cpuMs();
+    stats.prepare();
+    std::printf("indexes built once: %lld ms  cpu %lld ms\n", static_cast<long long>(timer.elapsed()),
+        static_cast<long long>(cpuMs() - cpu));
+    timer.restart();
+    cpu = cpuMs();
+    const QStringList groups = stats.groups();
+    const QStringList students = stats.studentNames({});
+    const QStringList topics = stats.courseTopics();
+    std::printf("choices (%lld groups, %lld students, %lld topics): %lld ms  cpu %lld ms\n",
+        static_cast<long long>(groups.size()), static_cast<long long>(students.size()),
+        static_cast<long long>(topics.size()), static_cast<long long>(timer.elapsed()),
+        static_cast<long long>(cpuMs() - cpu));
+    timer.restart();
+    const QStringList groupStudents = stats.studentNames(u"9А"_s);
+    std::printf("students of a group (%lld): %lld ms\n", static_cast<long long>(groupStudents.size()),
+        static_cast<long long>(timer.elapsed()));
+    const std::pair<const char *, ResultsFilter> cases[] {
+        { "open, no filter", {} },
+        { "group 9А", { u"9А"_s, {}, {}, {}, {} } },
+        { "group and student", { u"9А"_s, u"Ученик Фамилия Имя 42"_s, {}, {}, {} } },
+        { "student with runs", { {}, u"Ученик Фамилия Имя 20"_s, {}, {}, {} } },
+        { "group and dates", { u"9А"_s, {}, {}, QDate(2026, 9, 10), QDate(2026, 10, 10) } },
+        { "dates", { {}, {}, {}, QDate(2026, 9, 10), QDate(2026, 10, 10) } },
+        { "topic", { {}, {}, topicName(7), {}, {} } },
+    };
+    for (const auto &[name, filter] : cases) {
+        refresh(name, stats, filter);
+    }
 }
 
 int exportChild(const QString &db, const QString &kind, const QString &path, const QString &group)
 {
-    QSqlDatabase connection = CourseDatabase::openConnection(db, u"export"_s);
+    QSqlDatabase connection = CourseDatabase::openCourseConnection(db, u"export"_s);
     const ResultsStatistics stats(connection);
     const auto k = kind == u"journal"_s ? ResultsExport::Kind::Journal
         : kind == u"students"_s         ? ResultsExport::Kind::Students
@@ -134,10 +220,12 @@ int main(int argc, char **argv)
             QString::fromUtf8(argv[5]));
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const QStringList args = QCoreApplication::arguments();
+    const bool withServer = !args.contains(u"--file-only"_s);
     // A course database made earlier may be given instead of a size.
-    const QString given
-        = argc > 1 && QByteArray(argv[1]).endsWith(".sqlite") ? QString::fromLocal8Bit(argv[1]) : QString();
-    const qint64 rows = argc > 1 && given.isEmpty() ? QByteArray(argv[1]).toLongLong() : 1000000;
+    const QString given = args.size() > 1 && args.at(1).endsWith(u".sqlite"_s) ? args.at(1) : QString();
+    const qint64 rows
+        = args.size() > 1 && given.isEmpty() && args.at(1).front().isDigit() ? args.at(1).toLongLong() : 1000000;
     QTemporaryDir dir;
     const QString db = given.isEmpty() ? BenchJournal::build(dir.path(), rows) : given;
     if (db.isEmpty()) {
@@ -146,38 +234,43 @@ int main(int argc, char **argv)
     if (given.isEmpty()) {
         addAnswers(db);
     }
+    std::printf("-- course file\n");
     {
         QSqlDatabase connection = CourseDatabase::openConnection(db, u"bench"_s);
-        ResultsStatistics stats(connection);
-        QElapsedTimer timer;
-        timer.start();
-        stats.prepare();
-        std::printf("index built once: %lld ms\n", static_cast<long long>(timer.elapsed()));
-        timer.restart();
-        const QStringList groups = stats.groups();
-        const QStringList students = stats.studentNames({});
-        const QStringList topics = stats.courseTopics();
-        std::printf("choices (%lld groups, %lld students): %lld ms\n", static_cast<long long>(groups.size()),
-            static_cast<long long>(students.size()), static_cast<long long>(timer.elapsed()));
-        const std::pair<const char *, ResultsFilter> cases[] {
-            { "open, no filter", {} },
-            { "group 9А", { u"9А"_s, {}, {}, {}, {} } },
-            { "group and student", { u"9А"_s, u"Ученик Фамилия Имя 42"_s, {}, {}, {} } },
-            { "group and dates", { u"9А"_s, {}, {}, QDate(2026, 9, 10), QDate(2026, 10, 10) } },
-            { "topic", { {}, {}, u"Тема урока номер 7: закон Ома для участка цепи"_s, {}, {} } },
-        };
-        for (const auto &[name, filter] : cases) {
-            refresh(name, stats, filter);
-        }
+        measure(connection);
     }
     QSqlDatabase::removeDatabase(u"bench"_s);
-    for (const char *suffix : { "csv", "xlsx" }) {
-        const QString out = dir.filePath(u"out."_s + QLatin1StringView(suffix));
-        timedExport(argv[0], db, u"journal"_s, out, u"nobody"_s);
-        timedExport(argv[0], db, u"journal"_s, out, {});
-        std::printf("    file: %lld MiB\n", static_cast<long long>(QFileInfo(out).size() >> 20));
-        timedExport(argv[0], db, u"students"_s, out, {});
-        timedExport(argv[0], db, u"questions"_s, out, {});
+    const auto exports = [&](const QString &course) {
+        for (const char *suffix : { "csv", "xlsx" }) {
+            const QString out = dir.filePath(u"out."_s + QLatin1StringView(suffix));
+            timedExport(argv[0], course, u"journal"_s, out, u"nobody"_s);
+            timedExport(argv[0], course, u"journal"_s, out, {});
+            std::printf("    file: %lld MiB\n", static_cast<long long>(QFileInfo(out).size() >> 20));
+            timedExport(argv[0], course, u"students"_s, out, {});
+            timedExport(argv[0], course, u"questions"_s, out, {});
+        }
+    };
+    exports(db);
+    if (!withServer) {
+        return 0;
     }
+
+    // The same course on a server, in a folder holding only its settings.
+    std::printf("-- course on the server\n");
+    PgTestServer server;
+    const auto address = BenchServer::upload(server, db);
+    if (!address) {
+        return 1;
+    }
+    {
+        QSqlDatabase connection = CourseDatabase::openServerConnection(*address, u"bench"_s);
+        addServerAnswers(connection);
+        server.psql(u"VACUUM ANALYZE"_s, u"bench"_s);
+        measure(connection);
+    }
+    QSqlDatabase::removeDatabase(u"bench"_s);
+    QTemporaryDir serverCourse;
+    CourseSettings(serverCourse.path()).setDatabase(*address);
+    exports(serverCourse.filePath(QString::fromLatin1(CourseDatabase::FileName)));
     return 0;
 }

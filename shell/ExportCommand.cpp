@@ -58,7 +58,7 @@ CommandLine::Command exportJournal()
             const QString connection = u"korvent-export"_s;
             qint64 rows = 0;
             try {
-                QSqlDatabase db = CourseDatabase::openConnection(
+                QSqlDatabase db = CourseDatabase::openCourseConnection(
                     QDir::current().filePath(QString::fromLatin1(CourseDatabase::FileName)), connection);
                 rows = ResultsExport::write(ResultsStatistics(db), ResultsExport::Kind::Journal, path, filter);
             } catch (const AppError &e) {

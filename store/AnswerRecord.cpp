@@ -1,6 +1,7 @@
 #include "AnswerRecord.h"
 
 #include "AppError.h"
+#include "CourseDatabase.h"
 #include "SystemReason.h"
 
 #include <QSqlError>
@@ -20,8 +21,29 @@ bool exists(const QSqlDatabase &db)
     return db.tables().contains(QLatin1StringView(TableName), Qt::CaseInsensitive);
 }
 
+namespace {
+constexpr auto QuestionIndex = "otvety_voprosy";
+}
+
+bool hasQuestionIndex(const QSqlDatabase &db)
+{
+    return CourseDatabase::hasIndex(db, QString::fromLatin1(QuestionIndex));
+}
+
+void ensureQuestionIndex(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(u"CREATE INDEX IF NOT EXISTS %1 ON %2 (papka, vopros, vybor, verno, jurnal)"_s.arg(
+            QLatin1StringView(QuestionIndex), QLatin1StringView(TableName)))) {
+        throw AppError(SystemReason::explain(query.lastError().text()));
+    }
+}
+
 void ensureTable(QSqlDatabase &db)
 {
+    // An old table gets its index of questions from the results view, not
+    // inside a student's write.
+    const bool created = !exists(db);
     QSqlQuery query(db);
     // Deleting a journal row takes its answers along.
     if (!query.exec(u"CREATE TABLE IF NOT EXISTS %1 ("
@@ -30,6 +52,9 @@ void ensureTable(QSqlDatabase &db)
                     "vybor VARCHAR(1) NOT NULL, verno VARCHAR(1) NOT NULL, "
                     "PRIMARY KEY (jurnal, slot))"_s.arg(QLatin1StringView(TableName)))) {
         throw AppError(SystemReason::explain(query.lastError().text()));
+    }
+    if (created) {
+        ensureQuestionIndex(db);
     }
 }
 

@@ -23,8 +23,13 @@ struct Answer {
 QString letter(int code);
 
 bool exists(const QSqlDatabase &db);
-// Creates the table and its index of runs when the course has none yet.
+// Creates the table, its index of runs and its index of questions when the
+// course has none yet.
 void ensureTable(QSqlDatabase &db);
+// The index the per-question figures are grouped by; tables made before it
+// get it when the teacher first looks at the figures.
+bool hasQuestionIndex(const QSqlDatabase &db);
+void ensureQuestionIndex(QSqlDatabase &db);
 // Writes the answers of the journal row; the caller holds the transaction
 // that writes the row itself, so that both are kept or neither.
 void write(QSqlDatabase &db, qint64 journalKey, const QString &testFolder, const QList<Answer> &answers);

@@ -144,6 +144,14 @@ QSqlDatabase openServerConnection(const CourseSettings::Database &server, const 
     return db;
 }
 
+QSqlDatabase openCourseConnection(const QString &filePath, const QString &connectionName)
+{
+    if (const auto server = CourseSettings(QFileInfo(filePath).absolutePath()).database()) {
+        return openServerConnection(*server, connectionName);
+    }
+    return openConnection(filePath, connectionName);
+}
+
 void createServerSchema(QSqlDatabase &db)
 {
     exec(db,
@@ -159,6 +167,35 @@ void createServerSchema(QSqlDatabase &db)
     // The file's tables all have a row number; here the password table gets
     // one of its own, which is not one of its fields.
     exec(db, u"CREATE TABLE pas (rowid bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, pas text)"_s);
+}
+
+namespace {
+constexpr auto ResultIndex = "jurnal_itogi";
+}
+
+bool hasIndex(const QSqlDatabase &db, const QString &name)
+{
+    QSqlQuery query(db);
+    query.prepare(db.driverName() == u"QPSQL"_s
+            ? u"SELECT 1 FROM pg_catalog.pg_indexes WHERE schemaname = current_schema() AND indexname = ?"_s
+            : u"SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"_s);
+    query.addBindValue(name);
+    if (!query.exec()) {
+        throw AppError(SystemReason::explain(query.lastError().text()));
+    }
+    return query.next();
+}
+
+bool hasResultIndex(const QSqlDatabase &db)
+{
+    return hasIndex(db, QString::fromLatin1(ResultIndex));
+}
+
+void createResultIndex(QSqlDatabase &db)
+{
+    exec(db,
+        u"CREATE INDEX IF NOT EXISTS %1 ON jurnal (gruppa, fio, urok, data, ocenka, \"код\")"_s.arg(
+            QLatin1StringView(ResultIndex)));
 }
 
 bool serverHoldsCourse(QSqlDatabase &db)
@@ -196,6 +233,7 @@ void createCourse(const QString &dir, const QString &password)
         }
         try {
             createSchema(db);
+            createResultIndex(db);
             QSqlQuery insert(db);
             insert.prepare(u"INSERT INTO pas (pas) VALUES (?)"_s);
             insert.addBindValue(PasswordHash::hash(password));

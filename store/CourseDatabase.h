@@ -34,9 +34,22 @@ void createSchema(QSqlDatabase &db);
 // server and the cause.
 QSqlDatabase openServerConnection(const CourseSettings::Database &server, const QString &connectionName);
 
+// The course's database: the file, or the server the settings of the file's
+// folder name. Throws AppError as the two above do.
+QSqlDatabase openCourseConnection(const QString &filePath, const QString &connectionName);
+
 // Creates the three tables on the server, the same fields and kinds as in the
 // file; the journal's key is numbered by the server.
 void createServerSchema(QSqlDatabase &db);
+
+// The journal's index the teacher's figures are grouped by (group, student,
+// topic, date, points, key: a server reads them from the index alone). A new course has it from the start; on an old
+// journal building it takes seconds, so the results view builds it once
+// with a word to the teacher. Both run on a file and on a server.
+bool hasResultIndex(const QSqlDatabase &db);
+// Whether the database, file or server, has an index of this name.
+bool hasIndex(const QSqlDatabase &db, const QString &name);
+void createResultIndex(QSqlDatabase &db);
 
 // Whether the server database already holds any of the course's tables.
 bool serverHoldsCourse(QSqlDatabase &db);

@@ -220,6 +220,8 @@ Counts upload(const QString &databaseFile, const CourseSettings::Database &serve
             }
             (t == 0 ? counts.topics : t == 1 ? counts.journalRows : counts.passwords) = rows;
         }
+        // Built once over the copied rows: cheaper than kept up during the copy.
+        CourseDatabase::createResultIndex(db);
         Postgres::exec(conn, u"COMMIT"_s);
     } catch (const AppError &e) {
         if (!Postgres::isLost(conn)) {

@@ -2,6 +2,7 @@
 
 #include "AnswerRecord.h"
 #include "AppError.h"
+#include "CourseDatabase.h"
 #include "MarkBands.h"
 #include "SystemReason.h"
 
@@ -289,16 +290,20 @@ QList<ZeroTest> zeroTests(const QSqlDatabase &db, bool answers, const Condition 
 
 } // namespace
 
+bool ResultsStatistics::prepared() const
+{
+    return CourseDatabase::hasResultIndex(m_db) && (!hasAnswers() || AnswerRecord::hasQuestionIndex(m_db));
+}
+
 void ResultsStatistics::prepare()
 {
-    // Grouping by group, student and topic follows this index instead of
-    // sorting the journal; it also serves every filter by group.
-    QSqlQuery query(m_db);
-    if (!query.exec(u"CREATE INDEX IF NOT EXISTS jurnal_itogi ON jurnal (gruppa, fio, urok, data, ocenka)"_s)) {
-        throw AppError(u"Не удаётся подготовить журнал: %1"_s.arg(query.lastError().text()));
-    }
-    if (hasAnswers()) {
-        AnswerRecord::ensureTable(m_db);
+    try {
+        CourseDatabase::createResultIndex(m_db);
+        if (hasAnswers()) {
+            AnswerRecord::ensureQuestionIndex(m_db);
+        }
+    } catch (const AppError &e) {
+        throw AppError(u"Не удаётся подготовить журнал: %1"_s.arg(e.message()));
     }
 }
 
@@ -315,14 +320,17 @@ void ResultsStatistics::students(const ResultsFilter &filter, const ResultVisito
         ++entry.count;
         entry.last = qMax(entry.last, z.order);
     }
-    // Topics opened counts every topic with a row: a test is taken in an open topic.
+    // Topics opened counts every topic with a row: a test is taken in an open
+    // topic. Grouped in the index's order, then sorted: a server would
+    // otherwise sort the journal by name.
     Query query(m_db,
-        u"SELECT a.fio, a.gruppa, COUNT(DISTINCT a.urok), SUM(CASE WHEN a.ocenka > 0 THEN 1 ELSE 0 END), "
+        u"SELECT * FROM (SELECT a.fio, a.gruppa, COUNT(DISTINCT a.urok), SUM(CASE WHEN a.ocenka > 0 THEN 1 ELSE 0 "
+        u"END), "
         "MAX(CASE WHEN a.ocenka > 0 THEN "_s
             + TestOrder
             + u" END), MAX(CASE WHEN a.ocenka > 0 THEN a.ocenka END), "
               "SUM(CASE WHEN a.ocenka > 0 THEN a.ocenka ELSE 0 END), MAX(a.data) FROM jurnal a WHERE "_s
-            + c.sql() + u" GROUP BY a.gruppa, a.fio ORDER BY a.fio, a.gruppa"_s,
+            + c.sql() + u" GROUP BY a.gruppa, a.fio) s ORDER BY 1, 2"_s,
         c.values);
     const QList<ResultColumn> columns = studentColumns();
     const ResultColumn text { {}, Kind::Text, 0 };
@@ -382,15 +390,26 @@ void ResultsStatistics::topics(const ResultsFilter &filter, const ResultVisitor 
     if (!filter.group.isEmpty()) {
         // The group's students (as the journal knows them) without any row
         // for a course topic in the chosen period.
-        const Condition students
-            = condition(m_db, ResultsFilter { filter.group, filter.student, {}, {}, {} }, WithStudent);
+        // The group's students (as the journal knows them) without any row
+        // for a course topic in the chosen period: a loose scan of the
+        // journal's index lists them, one seek per student and topic finds
+        // whether they opened it.
         const Condition opened = condition(m_db, filter, WithStudent);
+        QString students = u"WITH RECURSIVE s(fio) AS (SELECT MIN(fio) FROM jurnal WHERE gruppa = ? UNION ALL "
+                           "SELECT (SELECT MIN(a.fio) FROM jurnal a WHERE a.gruppa = ? AND a.fio > s.fio) FROM s "
+                           "WHERE s.fio IS NOT NULL)"_s;
+        QVariantList values { filter.group, filter.group };
+        if (!filter.student.isEmpty()) {
+            students = u"WITH s(fio) AS (SELECT DISTINCT fio FROM jurnal WHERE gruppa = ? AND fio = ?)"_s;
+            values = { filter.group, filter.student };
+        }
         Query query(m_db,
-            u"SELECT t.urok, s.fio FROM (SELECT DISTINCT urok FROM urok WHERE urok IS NOT NULL) t "
-            "CROSS JOIN (SELECT DISTINCT a.fio FROM jurnal a WHERE a.fio IS NOT NULL AND "_s
-                + students.sql() + u") s LEFT JOIN (SELECT DISTINCT a.fio, a.urok FROM jurnal a WHERE "_s + opened.sql()
-                + u") o ON o.fio = s.fio AND o.urok = t.urok WHERE o.fio IS NULL ORDER BY t.urok, s.fio"_s,
-            students.values + opened.values);
+            students
+                + u" SELECT t.urok, s.fio FROM (SELECT DISTINCT urok FROM urok WHERE urok IS NOT NULL) t "
+                  "CROSS JOIN s WHERE s.fio IS NOT NULL AND NOT EXISTS (SELECT 1 FROM jurnal a "
+                  "WHERE a.fio = s.fio AND a.urok = t.urok AND "_s
+                + opened.sql() + u") ORDER BY t.urok, s.fio"_s,
+            values + opened.values);
         QMap<QString, QStringList> missing;
         while (query.next()) {
             missing[query.value(0).toString()] << query.value(1).toString();
@@ -414,14 +433,20 @@ void ResultsStatistics::questions(const ResultsFilter &filter, const ResultVisit
     }
     const Condition c = condition(m_db, filter);
     // One pass counts each letter given to each question, by all runs and by
-    // strong ones; the per-question figures are summed up here. The answers
-    // lead the join (a cross join keeps SQLite to that order): looking each
-    // journal row's answers up costs more than reading them all.
+    // strong ones; the per-question figures are summed up here. The runs the
+    // filter lets through (their first answers) are listed once; the answers
+    // are then read in the order of the index of questions, so that counting
+    // needs no sort ("+" keeps the run's index from being used instead).
+    const auto answers = QLatin1StringView(AnswerRecord::TableName);
     Query query(m_db,
-        u"SELECT o.papka, o.vopros, o.vybor, o.verno, COUNT(*), SUM(CASE WHEN a.ocenka >= %1 THEN 1 ELSE 0 END) "
-        "FROM %2 o CROSS JOIN jurnal a WHERE a.\"код\" = o.jurnal AND "_s.arg(MarkBands::StrongPoints)
-                .arg(QLatin1StringView(AnswerRecord::TableName))
-            + c.sql() + u" AND o.vopros > 0 GROUP BY o.papka, o.vopros, o.vybor, o.verno ORDER BY o.papka, o.vopros"_s,
+        u"WITH runs AS (SELECT a.\"код\" AS k, CASE WHEN a.ocenka >= %1 THEN 1 ELSE 0 END AS strong "
+        "FROM %2 f CROSS JOIN jurnal a WHERE f.slot = 1 AND a.\"код\" = f.jurnal AND "_s.arg(MarkBands::StrongPoints)
+                .arg(answers)
+            + c.sql()
+            + u") SELECT o.papka, o.vopros, o.vybor, o.verno, COUNT(*), "
+              "SUM(CASE WHEN o.jurnal IN (SELECT k FROM runs WHERE strong = 1) THEN 1 ELSE 0 END) "
+              "FROM %1 o WHERE +o.jurnal IN (SELECT k FROM runs) AND o.vopros > 0 "
+              "GROUP BY o.papka, o.vopros, o.vybor, o.verno ORDER BY o.papka, o.vopros"_s.arg(answers),
         c.values);
     struct Question {
         QString folder;
@@ -528,10 +553,21 @@ QList<ResultsStatistics::TopicMarks> ResultsStatistics::markDistribution(const R
     return topics.values();
 }
 
+namespace {
+
+// The groups in the journal, one index seek each (a loose scan of the
+// journal's index, instead of reading all its rows).
+const QString GroupList = u"g(gruppa) AS (SELECT MIN(gruppa) FROM jurnal UNION ALL "
+                          "SELECT (SELECT MIN(a.gruppa) FROM jurnal a WHERE a.gruppa > g.gruppa) FROM g "
+                          "WHERE g.gruppa IS NOT NULL)"_s;
+
+} // namespace
+
 QStringList ResultsStatistics::groups() const
 {
     QStringList list;
-    Query query(m_db, u"SELECT DISTINCT gruppa FROM jurnal WHERE gruppa IS NOT NULL ORDER BY gruppa"_s, {});
+    Query query(m_db,
+        u"WITH RECURSIVE "_s + GroupList + u" SELECT gruppa FROM g WHERE gruppa IS NOT NULL ORDER BY gruppa"_s, {});
     while (query.next()) {
         list << query.value(0).toString();
     }
@@ -541,14 +577,29 @@ QStringList ResultsStatistics::groups() const
 QStringList ResultsStatistics::studentNames(const QString &group) const
 {
     QStringList list;
-    const Condition c = condition(m_db, ResultsFilter { group, {}, {}, {}, {} });
-    // Grouped along the journal's index first, then made distinct: no sort of the journal.
-    Query query(m_db,
-        u"SELECT DISTINCT fio FROM (SELECT a.gruppa, a.fio FROM jurnal a WHERE a.fio IS NOT NULL AND "_s + c.sql()
-            + u" GROUP BY a.gruppa, a.fio) s ORDER BY fio"_s,
-        c.values);
-    while (query.next()) {
-        list << query.value(0).toString();
+    // The students of each group, one index seek each; without a group, those
+    // of every group and of rows without one.
+    const QString students = u"s(gruppa, fio) AS (SELECT g.gruppa, (SELECT MIN(a.fio) FROM jurnal a "
+                             "WHERE a.gruppa = g.gruppa) FROM g WHERE g.gruppa IS NOT NULL UNION ALL "
+                             "SELECT s.gruppa, (SELECT MIN(a.fio) FROM jurnal a WHERE a.gruppa = s.gruppa "
+                             "AND a.fio > s.fio) FROM s WHERE s.fio IS NOT NULL)"_s;
+    if (group.isEmpty()) {
+        Query query(m_db,
+            u"WITH RECURSIVE "_s + GroupList + u", "_s + students
+                + u" SELECT fio FROM s WHERE fio IS NOT NULL UNION "
+                  "SELECT fio FROM jurnal WHERE gruppa IS NULL AND fio IS NOT NULL ORDER BY 1"_s,
+            {});
+        while (query.next()) {
+            list << query.value(0).toString();
+        }
+    } else {
+        Query query(m_db,
+            u"WITH RECURSIVE g(gruppa) AS (SELECT CAST(? AS VARCHAR(50))), "_s + students
+                + u" SELECT fio FROM s WHERE fio IS NOT NULL ORDER BY fio"_s,
+            { group });
+        while (query.next()) {
+            list << query.value(0).toString();
+        }
     }
     return list;
 }

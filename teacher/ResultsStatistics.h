@@ -19,8 +19,10 @@ class ResultsStatistics {
 public:
     explicit ResultsStatistics(QSqlDatabase db);
 
-    // Builds the journal's index the figures are grouped by, once per course
-    // (a few seconds over a million rows); every query works without it.
+    // Whether the indexes the figures are grouped by are there; prepare()
+    // builds the missing ones, which takes seconds over a million rows of an
+    // old course (a new one has them). Every query works without them.
+    bool prepared() const;
     void prepare();
 
     // Whether the course records answers (courses made before it did not).

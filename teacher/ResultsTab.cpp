@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -25,9 +26,11 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QThread>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -284,17 +287,53 @@ void ResultsTab::refresh()
     }
     if (!m_prepared) {
         m_prepared = true;
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        try {
-            m_statistics->prepare();
-        } catch (const AppError &) {
-            // A journal that cannot take the index (read-only, locked) is
-            // only slower to group.
-        }
-        QGuiApplication::restoreOverrideCursor();
+        prepareIndexes();
     }
     fillChoices();
     recompute();
+}
+
+void ResultsTab::prepareIndexes()
+{
+    QString source;
+    try {
+        if (!m_jurnal || m_statistics->prepared()) {
+            return;
+        }
+        source = m_jurnal->database().connectionName();
+    } catch (const AppError &) {
+        return;
+    }
+    // An old journal gets its indexes once, on a connection of its own in a
+    // worker thread: the window keeps painting and says what it waits for.
+    // A journal that cannot take them (read-only, locked) is only slower to
+    // group.
+    QThread *worker = QThread::create([source] {
+        const QString name = source + u"-indexes"_s;
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(source, name);
+            if (db.open()) {
+                try {
+                    ResultsStatistics(db).prepare();
+                } catch (const AppError &) { }
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+    QProgressDialog progress(u"Журнал курса готовится к подсчёту итогов. Это делается один раз "
+                             "и на большом журнале занимает до минуты."_s,
+        QString(), 0, 0, this);
+    progress.setWindowTitle(u"Korvent"_s);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    QEventLoop loop;
+    // Queued: the quit arrives inside exec() even when the work is done first.
+    connect(worker, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    delete worker;
 }
 
 void ResultsTab::fillChoices()

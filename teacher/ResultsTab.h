@@ -75,6 +75,7 @@ protected:
 
 private:
     void build();
+    void prepareIndexes();
     void fillChoices();
     void recompute();
     void computeShownPage();

@@ -14,6 +14,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+// The address of a database on the test's server, as a course's settings name it.
+inline CourseSettings::Database testServerAddress(const PgTestServer &server, const QString &dbname)
+{
+    CourseSettings::Database address;
+    address.host = PgTestServer::host();
+    address.port = server.port();
+    address.user = PgTestServer::superuser();
+    address.dbname = dbname;
+    return address;
+}
+
 namespace TestBackend {
 inline const QString Sqlite = QStringLiteral("sqlite");
 inline const QString Postgres = QStringLiteral("postgresql");
@@ -28,11 +39,8 @@ public:
     {
         if (backend == TestBackend::Postgres) {
             Q_ASSERT(server);
-            CourseSettings::Database address;
-            address.host = PgTestServer::host();
-            address.port = server->port();
-            address.user = PgTestServer::superuser();
-            address.dbname = QStringLiteral("course_%1_%2").arg(QCoreApplication::applicationPid()).arg(serial());
+            const CourseSettings::Database address = testServerAddress(
+                *server, QStringLiteral("course_%1_%2").arg(QCoreApplication::applicationPid()).arg(serial()));
             if (!server->createDatabase(address.dbname)) {
                 m_error = server->error();
                 return;

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void charts();
     void journalKeepsClauseValuesAsData();
     void deletedRowTakesItsAnswers();
+    void sameFiguresWithTheIndexes();
 
 private:
     void open(bool withAnswers);
@@ -358,6 +359,48 @@ void TestResultsStatistics::deletedRowTakesItsAnswers()
     QVERIFY(query.exec(u"SELECT COUNT(*) FROM otvety"_s));
     QVERIFY(query.next());
     QCOMPARE(query.value(0).toInt(), 0);
+}
+
+// An old journal has no indexes until the results view builds them; the
+// figures and the choices are the same before and after, rows without a
+// group or a name included.
+void TestResultsStatistics::sameFiguresWithTheIndexes()
+{
+    open(true);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QSqlQuery query(m_db);
+    QVERIFY(query.exec(u"INSERT INTO jurnal (urok, data, ocenka, fio, gruppa) VALUES "
+                       "('Мощность', '2026-03-06', 30, 'Орлова', NULL), ('Мощность', '2026-03-06', 0, NULL, 'ЭМ-11'), "
+                       "('Закон Ома', '2026-03-07', 0, 'Иванов', '')"_s));
+    const auto snapshot = [&] {
+        QStringList all;
+        all << m_stats->groups().join(u',') << m_stats->studentNames({}).join(u',')
+            << m_stats->studentNames(u"ЭМ-11"_s).join(u',') << m_stats->studentNames(u""_s).join(u',');
+        for (const ResultsFilter &f : { ResultsFilter {}, ResultsFilter { u"ЭМ-11"_s, {}, {}, {}, {} },
+                 ResultsFilter { u"ЭМ-11"_s, u"Петров"_s, {}, QDate(2026, 3, 2), QDate(2026, 3, 3) } }) {
+            all << dumped([&](const ResultVisitor &v) { m_stats->students(f, v); });
+            all << dumped([&](const ResultVisitor &v) { m_stats->topics(f, v); });
+            all << dumped([&](const ResultVisitor &v) { m_stats->questions(f, v); });
+        }
+        return all;
+    };
+    QVERIFY(!m_stats->prepared());
+    const QStringList before = snapshot();
+    m_stats->prepare();
+    QVERIFY(m_stats->prepared());
+    QCOMPARE(snapshot(), before);
+    QCOMPARE(m_stats->groups(), (QStringList { u""_s, u"ЭМ-11"_s, u"ЭМ-12"_s }));
+    QCOMPARE(m_stats->studentNames({}),
+        (QStringList { u"Иванов"_s, u"Кузнецов"_s, u"Орлова"_s, u"Петров"_s, u"Сидорова"_s }));
+    QCOMPARE(m_stats->studentNames(u"ЭМ-11"_s), (QStringList { u"Иванов"_s, u"Петров"_s, u"Сидорова"_s }));
+    // The topics page names who of the group has not opened each topic.
+    QCOMPARE(dumped([&](const ResultVisitor &v) {
+        m_stats->topics(ResultsFilter { u"ЭМ-11"_s, {}, {}, {}, {} }, v);
+    }),
+        (QStringList { u"Закон Ома | 2 | 4 | 50.5 | Сидорова"_s,
+            u"Конденсаторы | 0 | 0 | - | Иванов, Петров, Сидорова"_s, u"Мощность | 3 | 0 | - | Петров"_s }));
 }
 
 QTEST_GUILESS_MAIN(TestResultsStatistics)

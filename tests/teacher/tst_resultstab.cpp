@@ -1,8 +1,12 @@
 #include "AnswerRecord.h"
 #include "ChartPixels.h"
+#include "CourseDatabase.h"
+#include "CourseSettings.h"
 #include "FileDialogs.h"
 #include "MarkBands.h"
 #include "Messages.h"
+#include "PgTestServer.h"
+#include "TestCourse.h"
 #include "ResultTableModel.h"
 #include "Resources.h"
 #include "ResultsCharts.h"
@@ -26,6 +30,7 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
@@ -73,6 +78,8 @@ private Q_SLOTS:
     void journalExportFollowsTheJournalTab();
     void chartSavedAndPrinted();
     void questionOpensItsPage();
+    void oldJournalGetsItsIndexes();
+    void serverCourseShowsTheSame();
 
 private:
     void choose(QComboBox *box, const QString &text)
@@ -299,6 +306,86 @@ void TestResultsTab::questionOpensItsPage()
     Q_EMIT m_tab->questionsView->activated(m_tab->questionsModel->index(1, 1));
     QCOMPARE(m_messages.errors.size(), 1);
     QVERIFY(m_messages.errors.first().startsWith(u"Страница вопроса не найдена"_s));
+}
+
+void TestResultsTab::oldJournalGetsItsIndexes()
+{
+    // A journal made before the results view, as old and imported courses
+    // are, is given its indexes when the tab first shows.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"db1.sqlite"_s);
+    QVERIFY(createJournalDatabase(path, ResultsFixtureRows).isEmpty());
+    TDataModule2 data(path);
+    QSqlDatabase db = data.Tjurnal->database();
+    addZeroResultAnswers(db);
+    QSqlQuery(db).exec(u"DROP INDEX otvety_voprosy"_s);
+    QVERIFY(!CourseDatabase::hasResultIndex(db));
+    QVERIFY(!AnswerRecord::hasQuestionIndex(db));
+    TForm4 form;
+    form.bindTables(data.Turok, data.Tjurnal);
+    form.ResultsSheet->refresh();
+    QVERIFY(CourseDatabase::hasResultIndex(db));
+    QVERIFY(AnswerRecord::hasQuestionIndex(db));
+    QCOMPARE(form.ResultsSheet->studentsModel->rowCount(), 4);
+    QVERIFY2(m_messages.errors.isEmpty(), qPrintable(m_messages.errors.join(u'\n')));
+}
+
+// The same class on a course database on a server: every page of the tab
+// shows what it shows over the course file.
+void TestResultsTab::serverCourseShowsTheSame()
+{
+    PgTestServer server;
+    KORVENT_REQUIRE_PG(server);
+    TestCourse course(TestBackend::Postgres, &server);
+    QVERIFY2(course.error().isEmpty(), qPrintable(course.error()));
+    QVERIFY(course.exec(ResultsFixtureRows) && course.exec(ResultsFixtureTopics));
+    QSqlDatabase admin = course.admin();
+    addZeroResultAnswers(admin);
+    TDataModule2 data(course.databasePath());
+    TForm4 form;
+    form.bindTables(data.Turok, data.Tjurnal);
+    ResultsTab *tab = form.ResultsSheet;
+    tab->resize(m_tab->size());
+    tab->refresh();
+    QVERIFY(CourseDatabase::hasResultIndex(data.Tjurnal->database()));
+    QCOMPARE(items(tab->groupBox), items(m_tab->groupBox));
+
+    const struct {
+        const char *group;
+        const char *student;
+    } filters[] { { "", "" }, { "ЭМ-11", "" }, { "ЭМ-11", "Иванов" } };
+    for (const auto &f : filters) {
+        for (ResultsTab *t : { m_tab, tab }) {
+            t->groupBox->setCurrentIndex(0);
+            if (*f.group) {
+                choose(t->groupBox, QString::fromUtf8(f.group));
+            }
+            if (*f.student) {
+                choose(t->studentBox, QString::fromUtf8(f.student));
+            }
+        }
+        QCOMPARE(items(tab->studentBox), items(m_tab->studentBox));
+        for (QWidget *page : { m_tab->studentsView, m_tab->topicsView, m_tab->questionsView }) {
+            m_tab->pages->setCurrentWidget(page);
+            tab->pages->setCurrentIndex(m_tab->pages->currentIndex());
+        }
+        QCOMPARE(rows(tab->studentsModel), rows(m_tab->studentsModel));
+        QCOMPARE(rows(tab->topicsModel), rows(m_tab->topicsModel));
+        QCOMPARE(rows(tab->questionsModel), rows(m_tab->questionsModel));
+        // Only Петров's run has answers.
+        QVERIFY(*f.student || tab->questionsModel->rowCount() > 0);
+        for (QChartView *view : { m_tab->pointsView, m_tab->marksView }) {
+            m_tab->pages->setCurrentWidget(view);
+            tab->pages->setCurrentIndex(m_tab->pages->currentIndex());
+        }
+        for (const auto &[mine, theirs] :
+            { std::pair { tab->pointsView, m_tab->pointsView }, std::pair { tab->marksView, m_tab->marksView } }) {
+            QCOMPARE(mine->chart()->title(), theirs->chart()->title());
+            QCOMPARE(mine->chart()->series().size(), theirs->chart()->series().size());
+        }
+        QVERIFY(!tab->marksView->chart()->series().isEmpty());
+    }
+    QVERIFY2(m_messages.errors.isEmpty(), qPrintable(m_messages.errors.join(u'\n')));
 }
 
 QTEST_MAIN(TestResultsTab)
