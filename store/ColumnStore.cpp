@@ -46,20 +46,32 @@ quint32 ColumnStore::Column::intern(QStringView text)
 
 quint32 ColumnStore::Column::internUtf8(std::string_view bytes)
 {
-    if (m_lastId != 0 && bytes == m_lastBytes) {
-        return m_lastId;
+    // Words added up: cheap, and a collision only costs the full lookup.
+    quint64 sum = bytes.size();
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        sum += word;
     }
-    const auto it = m_byteIndex.find(bytes);
-    quint32 id;
-    if (it != m_byteIndex.end()) {
-        id = it->second;
-    } else {
-        id = intern(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
-        m_byteIndex.emplace(std::string(bytes), id);
+    if (i < bytes.size()) {
+        quint64 word = 0;
+        std::memcpy(&word, bytes.data() + i, bytes.size() - i);
+        sum += word;
     }
-    m_lastBytes.assign(bytes);
-    m_lastId = id;
-    return id;
+    static_assert(Recent::Size == 1024);
+    Recent::Slot &slot = m_recent.slots[size_t((sum * 0x9E3779B97F4A7C15ULL) >> 54)];
+    if (slot.bytes && *slot.bytes == bytes) {
+        return slot.id;
+    }
+    auto it = m_byteIndex.find(bytes);
+    if (it == m_byteIndex.end()) {
+        const quint32 id = intern(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+        it = m_byteIndex.emplace(std::string(bytes), id).first;
+    }
+    // The index's nodes stay where they are until it is cleared.
+    slot = { &it->first, it->second };
+    return it->second;
 }
 
 void ColumnStore::setColumns(const std::vector<ColumnInfo> &infos)
@@ -104,8 +116,7 @@ void ColumnStore::clearRows()
         c.strings.assign(1, QString());
         c.m_index.clear();
         c.m_byteIndex.clear();
-        c.m_lastBytes.clear();
-        c.m_lastId = 0;
+        c.m_recent.clear();
     }
     m_lastDay = NullDay;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <array>
 #include <climits>
 #include <string>
 #include <string_view>
@@ -57,8 +58,42 @@ public:
         // The same texts keyed by their UTF-8 bytes as the database gives
         // them, so that reading repeats converts nothing.
         std::unordered_map<std::string, quint32, ViewHash, ViewEqual> m_byteIndex;
-        std::string m_lastBytes;
-        quint32 m_lastId = 0;
+        // Texts met lately, found without the full hash: a slot is picked by
+        // a cheap sum of the bytes and checked against the index's own key.
+        // A copy starts empty, as its keys would be the other column's.
+        struct Recent {
+            struct Slot {
+                const std::string *bytes = nullptr;
+                quint32 id = 0;
+            };
+            static constexpr size_t Size = 1024;
+            std::array<Slot, Size> slots {};
+
+            Recent() = default;
+            Recent(const Recent &) { }
+            Recent(Recent &&other) noexcept
+                : slots(other.slots)
+            {
+                other.clear();
+            }
+            Recent &operator=(const Recent &other)
+            {
+                if (this != &other) {
+                    clear();
+                }
+                return *this;
+            }
+            Recent &operator=(Recent &&other) noexcept
+            {
+                if (this != &other) {
+                    slots = other.slots;
+                    other.clear();
+                }
+                return *this;
+            }
+            void clear() { slots.fill({}); }
+        };
+        Recent m_recent;
     };
 
     void setColumns(const std::vector<ColumnInfo> &infos);

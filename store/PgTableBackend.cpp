@@ -159,12 +159,18 @@ void appendCopyLine(ColumnStore &store, std::string_view line, std::string &scra
         pos = end + 1;
         return field;
     };
+    // Most lines hold no escape at all: one look for the whole line.
+    const bool escaped = line.find('\\') != std::string_view::npos;
     store.beginRow(keyFrom(nextField()));
     for (size_t i = 0; i < store.columnCount(); ++i) {
-        const std::string_view field = pos <= line.size() ? nextField() : std::string_view("\\N");
-        if (field == "\\N") {
+        if (pos > line.size()) {
             store.appendNull(i);
-        } else if (field.find('\\') != std::string_view::npos) {
+            continue;
+        }
+        const std::string_view field = nextField();
+        if (escaped && field == "\\N") {
+            store.appendNull(i);
+        } else if (escaped && field.find('\\') != std::string_view::npos) {
             unescape(field, scratch);
             appendField(store, i, scratch);
         } else {

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QTest>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -34,6 +36,8 @@ class TestColumnStore : public QObject {
 
 private Q_SLOTS:
     void textsAreInternedPerColumn();
+    void textsOfTheSameBytesInAnotherOrder();
+    void copyAndMoveKeepTexts();
     void dates_data();
     void dates();
     void nullsOfEveryKind();
@@ -92,6 +96,45 @@ void TestColumnStore::dates()
     QCOMPARE(store.value(1, 3).toDate(), expected);
     QCOMPARE(store.value(1, 3).isValid(), expected.isValid());
     QCOMPARE(store.value(0, 3).toDate(), QDate(2026, 12, 16));
+}
+
+// Texts made of the same eight-byte pieces meet in the cache of recent texts
+// and must still be told apart.
+void TestColumnStore::textsOfTheSameBytesInAnotherOrder()
+{
+    ColumnStore store = journalStore();
+    const std::string_view texts[] = { "Иванов Пётр", "Пётр Иванов", "AAAAAAAABBBBBBBB", "BBBBBBBBAAAAAAAA",
+        "AAAAAAAABBBBBBBB", "", "Иванов Пётр" };
+    qint64 key = 0;
+    for (const std::string_view text : texts) {
+        appendRow(store, ++key, text, "9А", "2026-12-15");
+    }
+    for (size_t row = 0; row < std::size(texts); ++row) {
+        QCOMPARE(store.value(row, 1).toString(), QString::fromUtf8(texts[row].data(), qsizetype(texts[row].size())));
+    }
+    const auto &fio = store.column(1);
+    QCOMPARE(fio.ids[2], fio.ids[4]);
+    QVERIFY(fio.ids[2] != fio.ids[3]);
+    QCOMPARE(fio.ids[0], fio.ids[6]);
+    QCOMPARE(fio.strings.size(), size_t(6)); // null and five texts
+}
+
+// A copy goes on reading on its own after the original is gone, and so
+// does the store a read is moved into.
+void TestColumnStore::copyAndMoveKeepTexts()
+{
+    auto original = std::make_unique<ColumnStore>(journalStore());
+    appendRow(*original, 1, "Иванов", "9А", "2026-12-15");
+    ColumnStore copy = *original;
+    ColumnStore moved = std::move(*original);
+    original.reset();
+    for (ColumnStore *store : { &copy, &moved }) {
+        appendRow(*store, 2, "Иванов", "9А", "2026-12-15");
+        appendRow(*store, 3, "Петров", "9А", "2026-12-15");
+        QCOMPARE(store->column(1).ids[1], store->column(1).ids[0]);
+        QCOMPARE(store->value(1, 1).toString(), u"Иванов"_s);
+        QCOMPARE(store->value(2, 1).toString(), u"Петров"_s);
+    }
 }
 
 void TestColumnStore::nullsOfEveryKind()
