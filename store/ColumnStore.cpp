@@ -4,6 +4,28 @@
 
 #include <cstring>
 
+namespace {
+
+// The day of "yyyy-MM-dd"; the plain form is read here, any other goes to
+// QDate's own reader.
+QDate isoDate(const char *text)
+{
+    const auto digit = [text](int i) { return unsigned(text[i] - '0'); };
+    bool plain = text[4] == '-' && text[7] == '-';
+    for (const int i : { 0, 1, 2, 3, 5, 6, 8, 9 }) {
+        plain = plain && digit(i) <= 9;
+    }
+    if (!plain) {
+        return QDate::fromString(QLatin1StringView(text, 10), Qt::ISODate);
+    }
+    const int year = int(digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3));
+    const int month = int(digit(5) * 10 + digit(6));
+    const int day = int(digit(8) * 10 + digit(9));
+    return QDate(year, month, day);
+}
+
+} // namespace
+
 quint32 ColumnStore::Column::find(QStringView text) const
 {
     const auto it = m_index.find(text);
@@ -166,7 +188,7 @@ void ColumnStore::appendIsoDate(size_t column, std::string_view text)
         if (m_lastDay != NullDay && std::memcmp(text.data(), m_lastDate, 10) == 0) {
             day = m_lastDay;
         } else {
-            const QDate date = QDate::fromString(QLatin1StringView(text.data(), 10), Qt::ISODate);
+            const QDate date = isoDate(text.data());
             if (date.isValid()) {
                 std::memcpy(m_lastDate, text.data(), 10);
                 day = m_lastDay = qint32(date.toJulianDay());

@@ -200,7 +200,11 @@ void Table::refresh()
 {
     requireOpen();
     completePending();
-    needRows();
+    if (m_rowsUnread) {
+        // Nothing was read yet: reading now is the refresh.
+        resetView([&] { readRows(); });
+        return;
+    }
     const qint64 currentKey = m_current >= 0 ? m_store.key(m_view[size_t(m_current)]) : -1;
     ColumnStore store;
     store.setColumns(m_store.infos());

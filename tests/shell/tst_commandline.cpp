@@ -1,4 +1,5 @@
 #include "CourseSettings.h"
+#include "HeadlessKorvent.h"
 #include "MhtArchive.h"
 #include "PasswordHash.h"
 
@@ -30,35 +31,6 @@ private Q_SLOTS:
 private:
     QString korvent() const { return QStringLiteral(KORVENT_BINARY); }
 };
-
-namespace {
-
-struct Run {
-    int exitCode = -1;
-    QString out, err;
-};
-
-// Korvent as started over SSH: no display and no platform chosen.
-Run runWithoutDisplay(const QStringList &args, const QString &workingDirectory = {})
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" }) {
-        env.remove(QString::fromLatin1(name));
-    }
-    p.setProcessEnvironment(env);
-    if (!workingDirectory.isEmpty()) {
-        p.setWorkingDirectory(workingDirectory);
-    }
-    p.start(QStringLiteral(KORVENT_BINARY), args);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
-        return {};
-    }
-    return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()) };
-}
-
-} // namespace
 
 void TestCommandLine::newCourse_data()
 {
@@ -157,7 +129,7 @@ void TestCommandLine::usage()
     QFETCH(QString, err);
 
     QTemporaryDir dir;
-    const Run run = runWithoutDisplay(args, dir.path());
+    const KorventRun run = runHeadlessKorvent(args, dir.path());
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.out.contains(out), qPrintable(run.out));
     QVERIFY2(run.err.contains(err), qPrintable(run.err));
@@ -170,7 +142,7 @@ void TestCommandLine::folderWithoutCourse()
     QTemporaryDir dir;
     const QString folder = dir.filePath(u"пустая папка"_s);
     QVERIFY(QDir().mkpath(folder));
-    Run run = runWithoutDisplay({}, folder);
+    KorventRun run = runHeadlessKorvent({}, folder);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(folder) && run.err.contains("нет курса") && run.err.contains("--new-course"),
         qPrintable(run.err));
@@ -179,7 +151,7 @@ void TestCommandLine::folderWithoutCourse()
     QFile tree(folder + u"/log.log"_s);
     QVERIFY(tree.open(QIODevice::WriteOnly));
     tree.close();
-    run = runWithoutDisplay({}, folder);
+    run = runHeadlessKorvent({}, folder);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(!run.err.contains("нет курса") && run.err.startsWith("Korvent: Окнам") && run.err.contains("DISPLAY"),
         qPrintable(run.err));
@@ -207,7 +179,7 @@ void TestCommandLine::importWithoutDisplay()
     }
 
     QTemporaryDir dir;
-    const Run run = runWithoutDisplay({ u"--import-mdb"_s, mdb }, dir.path());
+    const KorventRun run = runHeadlessKorvent({ u"--import-mdb"_s, mdb }, dir.path());
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.err.contains(err), qPrintable(run.err));
     QCOMPARE(QFileInfo::exists(dir.filePath(u"db1.sqlite"_s)), exitCode == 0);
@@ -274,7 +246,7 @@ void TestCommandLine::importTest()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(gift);
     file.close();
-    const Run run = runWithoutDisplay({ u"--import-test"_s, u"t.gift"_s, u"Тест 1"_s }, dir.path());
+    const KorventRun run = runHeadlessKorvent({ u"--import-test"_s, u"t.gift"_s, u"Тест 1"_s }, dir.path());
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.out.contains(out), qPrintable(run.out));
     QVERIFY2(run.err.contains(err), qPrintable(run.err));

@@ -1,5 +1,6 @@
 #include "CourseDatabase.h"
 #include "CourseSettings.h"
+#include "HeadlessKorvent.h"
 #include "PgTestServer.h"
 #include "Table.h"
 #include "Unit2.h"
@@ -38,29 +39,6 @@ private:
 };
 
 namespace {
-
-struct Run {
-    int exitCode = -1;
-    QString out, err;
-};
-
-// Korvent as started over SSH: no display.
-Run korvent(const QStringList &args, const QString &workingDirectory)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" }) {
-        env.remove(QString::fromLatin1(name));
-    }
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(workingDirectory);
-    p.start(QStringLiteral(KORVENT_BINARY), args);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
-        return {};
-    }
-    return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()) };
-}
 
 QByteArray fileHash(const QString &path)
 {
@@ -121,7 +99,7 @@ void TestCourseUpload::uploadedCourseReadsTheSameFromTheServer()
     const QByteArray before = fileHash(file);
     QVERIFY2(m_server.createDatabase(u"physics"_s), qPrintable(m_server.error()));
 
-    const Run run = korvent({ u"--upload-course"_s, address(u"physics"_s) }, course.path());
+    const KorventRun run = runHeadlessKorvent({ u"--upload-course"_s, address(u"physics"_s) }, course.path());
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QVERIFY2(run.out.contains(u"строк журнала 3"_s), qPrintable(run.out));
     QCOMPARE(fileHash(file), before);
@@ -179,8 +157,8 @@ void TestCourseUpload::refusals()
     CourseDatabase::createCourse(course.path(), u"x"_s);
     const QStringList before = QDir(course.path()).entryList(QDir::Files);
 
-    const Run run
-        = korvent({ u"--upload-course"_s, address.isEmpty() ? this->address(dbname) : address }, course.path());
+    const KorventRun run = runHeadlessKorvent(
+        { u"--upload-course"_s, address.isEmpty() ? this->address(dbname) : address }, course.path());
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QVERIFY2(!run.err.contains(u"secret"_s), qPrintable(run.err));
@@ -202,7 +180,7 @@ void TestCourseUpload::windowsCourseGoesUpThroughTheImport()
     QVERIFY(QFile::copy(fixture, course.filePath(u"db1.mdb"_s)));
     QVERIFY(m_server.createDatabase(u"fromwindows"_s));
 
-    const Run run = korvent({ u"--upload-course"_s, address(u"fromwindows"_s) }, course.path());
+    const KorventRun run = runHeadlessKorvent({ u"--upload-course"_s, address(u"fromwindows"_s) }, course.path());
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     // The folder gets its settings file and no database file of its own.
     QCOMPARE(QDir(course.path()).entryList(QDir::Files), (QStringList { u"db1.mdb"_s, u"korvent.ini"_s }));

@@ -76,6 +76,9 @@ void TestColumnStore::dates_data()
     QTest::addRow("short text is null") << QByteArray("2026-12") << QDate();
     QTest::addRow("no date is null") << QByteArray("15.12.2026") << QDate();
     QTest::addRow("impossible day is null") << QByteArray("2026-02-30") << QDate();
+    QTest::addRow("impossible month is null") << QByteArray("2026-13-01") << QDate();
+    QTest::addRow("leap day") << QByteArray("2028-02-29") << QDate(2028, 2, 29);
+    QTest::addRow("letter in the year is null") << QByteArray("2O26-12-15") << QDate();
 }
 
 void TestColumnStore::dates()

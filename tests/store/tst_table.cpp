@@ -758,6 +758,10 @@ void TestTable::refreshShowsRowsOtherCopiesWrote()
     QCOMPARE(j.rowsRead(), 3);
     // The copy that only wrote read nothing.
     QCOMPARE(student->Tjurnal->rowsRead(), 0);
+    // Its first refresh reads the journal once.
+    student->Tjurnal->refresh();
+    QCOMPARE(student->Tjurnal->rowsRead(), 2);
+    QCOMPARE(column(*student->Tjurnal, u"fio"_s), (QStringList { u"A"_s, u"B"_s }));
 }
 
 void TestTable::resultRowAndItsCompanionsAreOneWrite_data()
