@@ -321,16 +321,17 @@ void ResultsStatistics::students(const ResultsFilter &filter, const ResultVisito
         entry.last = qMax(entry.last, z.order);
     }
     // Topics opened counts every topic with a row: a test is taken in an open
-    // topic. Grouped in the index's order, then sorted: a server would
+    // topic. Grouped per topic in the index's order first, then per student
+    // and sorted: cheaper than counting distinct topics, and a server would
     // otherwise sort the journal by name.
     Query query(m_db,
-        u"SELECT * FROM (SELECT a.fio, a.gruppa, COUNT(DISTINCT a.urok), SUM(CASE WHEN a.ocenka > 0 THEN 1 ELSE 0 "
-        u"END), "
+        u"SELECT fio, gruppa, COUNT(urok), SUM(tests), MAX(lastorder), MAX(best), SUM(points), MAX(lastday) FROM ("
+        "SELECT a.gruppa, a.fio, a.urok, SUM(CASE WHEN a.ocenka > 0 THEN 1 ELSE 0 END) AS tests, "
         "MAX(CASE WHEN a.ocenka > 0 THEN "_s
             + TestOrder
-            + u" END), MAX(CASE WHEN a.ocenka > 0 THEN a.ocenka END), "
-              "SUM(CASE WHEN a.ocenka > 0 THEN a.ocenka ELSE 0 END), MAX(a.data) FROM jurnal a WHERE "_s
-            + c.sql() + u" GROUP BY a.gruppa, a.fio) s ORDER BY 1, 2"_s,
+            + u" END) AS lastorder, MAX(CASE WHEN a.ocenka > 0 THEN a.ocenka END) AS best, "
+              "SUM(CASE WHEN a.ocenka > 0 THEN a.ocenka ELSE 0 END) AS points, MAX(a.data) AS lastday FROM jurnal a WHERE "_s
+            + c.sql() + u" GROUP BY a.gruppa, a.fio, a.urok) s GROUP BY gruppa, fio ORDER BY fio, gruppa"_s,
         c.values);
     const QList<ResultColumn> columns = studentColumns();
     const ResultColumn text { {}, Kind::Text, 0 };
