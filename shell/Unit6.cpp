@@ -220,18 +220,19 @@ bool TForm6::eventFilter(QObject *watched, QEvent *event)
         }
     } else if (watched == Image2) {
         // A click: left button pressed and released over the entry area.
-        const auto *mouse = static_cast<QMouseEvent *>(event);
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-            m_image2Pressed = mouse->button() == Qt::LeftButton;
+            m_image2Pressed = static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
             return true;
-        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonRelease: {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
             if (m_image2Pressed && mouse->button() == Qt::LeftButton
                 && Image2->rect().contains(mouse->position().toPoint())) {
                 m_image2Pressed = false;
                 Image2Click();
             }
             return true;
+        }
         default:
             break;
         }

@@ -26,11 +26,19 @@ TableModel::TableModel(Table *table, const QList<Column> &columns, QObject *pare
         }
     });
     connect(table, &Table::currentChanged, this, [this] { Q_EMIT currentRowChanged(m_table->currentRow()); });
+    connect(table, &QObject::destroyed, this, [this] {
+        beginResetModel();
+        m_fieldIndexes.clear();
+        endResetModel();
+    });
 }
 
 void TableModel::resolveFields()
 {
     m_fieldIndexes.clear();
+    if (!m_table) {
+        return;
+    }
     for (const Column &c : std::as_const(m_columns)) {
         m_fieldIndexes.append(m_table->fieldIndex(c.field));
     }
@@ -38,7 +46,7 @@ void TableModel::resolveFields()
 
 int TableModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_table->rowCount();
+    return parent.isValid() || !m_table ? 0 : m_table->rowCount();
 }
 
 int TableModel::columnCount(const QModelIndex &parent) const
@@ -81,7 +89,7 @@ QVariant TableModel::headerData(int section, Qt::Orientation orientation, int ro
     if (orientation == Qt::Horizontal) {
         return section >= 0 && section < m_columns.size() ? QVariant(m_columns.at(section).title) : QVariant();
     }
-    return section == m_table->currentRow() ? QVariant(QStringLiteral("\u25B6")) : QVariant();
+    return m_table && section == m_table->currentRow() ? QVariant(QStringLiteral("\u25B6")) : QVariant();
 }
 
 Qt::ItemFlags TableModel::flags(const QModelIndex &index) const
@@ -98,7 +106,7 @@ Qt::ItemFlags TableModel::flags(const QModelIndex &index) const
 
 bool TableModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid() || !m_columns.at(index.column()).editable) {
+    if (role != Qt::EditRole || !index.isValid() || !m_table || !m_columns.at(index.column()).editable) {
         return false;
     }
     try {

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -23,7 +24,7 @@ public:
 
     TableModel(Table *table, const QList<Column> &columns, QObject *parent = nullptr);
 
-    Table *table() const { return m_table; }
+    Table *table() const { return m_table.data(); }
     const QList<Column> &columns() const { return m_columns; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -46,7 +47,9 @@ Q_SIGNALS:
     void currentRowChanged(int row);
 
 private:
-    Table *m_table;
+    // A grid may outlive the table it shows (windows close in any order):
+    // once the table is gone the model has no rows.
+    QPointer<Table> m_table;
     QList<Column> m_columns;
     QList<int> m_fieldIndexes;
     std::function<void()> m_onError;

@@ -728,6 +728,13 @@ void TestTable::modelFollowsTable()
     QCOMPARE(model.rowCount(), 0);
     j.setFiltered(false);
     QCOMPARE(model.rowCount(), 1);
+
+    // The data module closes before the grid that shows its table.
+    dm.reset();
+    QCOMPARE(model.rowCount(), 0);
+    QVERIFY(!model.data(model.index(0, 0)).isValid());
+    QVERIFY(!model.setData(model.index(0, 0), u"C"_s));
+    QVERIFY(!model.headerData(0, Qt::Vertical).isValid());
 }
 
 void TestTable::changesSurviveReopen()
