@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
+#include <QHash>
+#include <QMutex>
 #include <QProcess>
 #include <QTimer>
 
@@ -9,6 +12,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -18,17 +22,32 @@ constexpr int ErrorTailLines = 5;
 // One line of standard error kept at most this long.
 constexpr qsizetype ErrorLineLength = 300;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool AddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool AddressSanitizer = true;
-#else
-constexpr bool AddressSanitizer = false;
-#endif
-#else
-constexpr bool AddressSanitizer = false;
-#endif
+// A program built with AddressSanitizer reserves terabytes of address space
+// for its shadow memory as it starts, so an address space ceiling would stop
+// it before it runs; such a child goes without one. Any other program (the
+// release build, a shell) keeps its ceiling. Told by the sanitizer's entry
+// point in the binary, looked up once per program.
+bool startsWithShadowMemory(const QString &program)
+{
+    static QMutex lock;
+    static QHash<QString, bool> known;
+    const QMutexLocker locker(&lock);
+    const auto found = known.constFind(program);
+    if (found != known.cend()) {
+        return *found;
+    }
+    bool instrumented = false;
+    QFile file(program);
+    if (file.open(QIODevice::ReadOnly) && file.size() > 0) {
+        if (uchar *bytes = file.map(0, file.size())) {
+            static constexpr char Marker[] = "__asan_init";
+            instrumented = ::memmem(bytes, size_t(file.size()), Marker, sizeof Marker - 1) != nullptr;
+            file.unmap(bytes);
+        }
+    }
+    known.insert(program, instrumented);
+    return instrumented;
+}
 
 // The last lines of a stream that may run to gigabytes, kept in bounded memory.
 class Tail {
@@ -86,7 +105,7 @@ Result run(const QStringList &arguments, const Limits &limits, const QByteArray 
     process.setProgram(executable());
     process.setArguments(arguments);
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    const rlim_t memory = AddressSanitizer ? 0 : rlim_t(limits.memory);
+    const rlim_t memory = startsWithShadowMemory(process.program()) ? 0 : rlim_t(limits.memory);
     process.setChildProcessModifier([memory] {
         // Runs between fork and exec: only async-signal-safe calls here.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);

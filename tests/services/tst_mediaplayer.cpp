@@ -1,5 +1,6 @@
 #include "AppError.h"
 #include "MediaPlayer.h"
+#include "QtOwnLeaks.h"
 
 #include <QApplication>
 #include <QDir>
@@ -218,6 +219,9 @@ private Q_SLOTS:
         const QString path = fixture(u"video/stub_mjpeg.avi"_s);
         if (!QFile::exists(path))
             QSKIP("the video fixture is not present");
+        // Qt's video window leaks the backing store it paints into (seen in
+        // a program of a few lines that only shows one).
+        const QtOwnLeaks qtVideoWindow;
         MediaPlayer player;
         QSignalSpy finished(&player, &MediaPlayer::finished);
         player.setFileName(path);

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -69,7 +70,9 @@ struct ModalWindows {
     QStringList seen; // "title|text" of each
     std::function<void(QWidget *)> act;
     QTimer timer;
-    QWidget *last = nullptr;
+    // Cleared when that window goes, so that a new one at the same address
+    // is still seen.
+    QPointer<QWidget> last;
 
     ModalWindows()
     {
