@@ -86,9 +86,11 @@ QString uploadToServer(const QDir &course, const QString &address)
     }
     const CourseUpload::Counts counts = CourseUpload::upload(file, server);
     settings.setDatabase(server);
-    return u"Курс загружен на сервер %1: тем %2, строк журнала %3. Настройки записаны в %4"_s.arg(server.displayName())
+    return u"Курс загружен на сервер %1: тем %2, строк журнала %3, ответов тестов %4. Настройки записаны в %5"_s
+        .arg(server.displayName())
         .arg(counts.topics)
         .arg(counts.journalRows)
+        .arg(counts.answers)
         .arg(settings.filePath());
 }
 

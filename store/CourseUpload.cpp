@@ -1,5 +1,6 @@
 #include "CourseUpload.h"
 
+#include "AnswerRecord.h"
 #include "AppError.h"
 #include "ColumnStore.h"
 #include "CourseDatabase.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 
 #include <libpq-fe.h>
 
@@ -109,6 +111,94 @@ qint64 scalar(PGconn *conn, const QString &sql)
     return PQgetisnull(r.get(), 0, 0) ? 0 : QByteArray(PQgetvalue(r.get(), 0, 0)).toLongLong();
 }
 
+// Starts COPY … FROM STDIN into these columns of a server table.
+void beginCopy(PGconn *conn, const QString &table, const QStringList &columns)
+{
+    QStringList names;
+    for (const QString &column : columns) {
+        names.append(Postgres::quoteIdentifier(column));
+    }
+    const QByteArray copy
+        = (u"COPY "_s + Postgres::quoteIdentifier(table) + u" ("_s + names.join(u", "_s) + u") FROM STDIN"_s).toUtf8();
+    Postgres::Result start(PQexec(conn, copy.constData()));
+    if (!start || PQresultStatus(start.get()) != PGRES_COPY_IN) {
+        throw AppError(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+    }
+}
+
+// Sends what is left and ends the COPY.
+void endCopy(PGconn *conn, QByteArray &buffer)
+{
+    putCopyData(conn, buffer);
+    if (PQputCopyEnd(conn, nullptr) != 1) {
+        throw AppError(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+    }
+    Postgres::finishCopy(conn);
+}
+
+void sendWhenFull(PGconn *conn, QByteArray &buffer)
+{
+    if (buffer.size() > (1 << 20)) {
+        putCopyData(conn, buffer);
+    }
+}
+
+const QStringList AnswerColumns { u"jurnal"_s, u"slot"_s, u"papka"_s, u"vopros"_s, u"vybor"_s, u"verno"_s };
+
+// The recorded answers of the course file, streamed to the server as they are
+// read: a class's answers run to forty rows a test. Returns how many were
+// copied; a course that never recorded a run has none.
+qint64 copyAnswers(const QString &databaseFile, QSqlDatabase &server, PGconn *conn)
+{
+    const Connection local(u"korvent-upload-answers"_s);
+    QSqlDatabase file = QSqlDatabase::addDatabase(u"QSQLITE"_s, local.name());
+    file.setDatabaseName(databaseFile);
+    file.setConnectOptions(u"QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=30000"_s);
+    if (!file.open()) {
+        throw AppError(file.lastError().text());
+    }
+    if (!AnswerRecord::exists(file)) {
+        return 0;
+    }
+    const QString table = QString::fromLatin1(AnswerRecord::TableName);
+    AnswerRecord::ensureTable(server);
+    qint64 rows = 0;
+    qint64 keySum = 0;
+    {
+        QSqlQuery read(file);
+        read.setForwardOnly(true);
+        if (!read.exec(u"SELECT "_s + AnswerColumns.join(u", "_s) + u" FROM "_s + table)) {
+            throw AppError(read.lastError().text());
+        }
+        beginCopy(conn, table, AnswerColumns);
+        QByteArray buffer;
+        while (read.next()) {
+            ++rows;
+            keySum += read.value(0).toLongLong();
+            for (int f = 0; f < AnswerColumns.size(); ++f) {
+                if (f) {
+                    buffer += '\t';
+                }
+                const QVariant v = read.value(f);
+                appendCopyValue(buffer, f == 2 || f >= 4 ? QVariant(v.toString()) : QVariant(v.toLongLong()));
+            }
+            buffer += '\n';
+            sendWhenFull(conn, buffer);
+        }
+        if (read.lastError().isValid()) {
+            throw AppError(read.lastError().text());
+        }
+        endCopy(conn, buffer);
+    }
+    const QString quoted = Postgres::quoteIdentifier(table);
+    if (scalar(conn, u"SELECT count(*) FROM "_s + quoted) != rows
+        || scalar(conn, u"SELECT sum(jurnal) FROM "_s + quoted) != keySum) {
+        throw AppError(u"После копирования таблица %1 на сервере не совпадает с файлом курса; "
+                       "ничего не загружено"_s.arg(table));
+    }
+    return rows;
+}
+
 } // namespace
 
 namespace CourseUpload {
@@ -164,19 +254,13 @@ Counts upload(const QString &databaseFile, const CourseSettings::Database &serve
             const TableCopy &table = Tables[t];
             const ColumnStore &store = stores[t];
             std::vector<size_t> fields;
-            QStringList names;
+            QStringList columns;
             for (const QString &column : table.columns) {
                 fields.push_back(size_t(store.indexOf(column)));
-                names.append(Postgres::quoteIdentifier(column));
+                columns.append(column);
             }
             const QString name = QString::fromLatin1(table.name);
-            const QByteArray copy
-                = (u"COPY "_s + Postgres::quoteIdentifier(name) + u" ("_s + names.join(u", "_s) + u") FROM STDIN"_s)
-                      .toUtf8();
-            Postgres::Result start(PQexec(conn, copy.constData()));
-            if (!start || PQresultStatus(start.get()) != PGRES_COPY_IN) {
-                throw AppError(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
-            }
+            beginCopy(conn, name, columns);
             QByteArray buffer;
             qint64 rows = 0;
             qint64 keySum = 0;
@@ -193,15 +277,9 @@ Counts upload(const QString &databaseFile, const CourseSettings::Database &serve
                     appendCopyValue(buffer, store.value(row, fields[f]));
                 }
                 buffer += '\n';
-                if (buffer.size() > (1 << 20)) {
-                    putCopyData(conn, buffer);
-                }
+                sendWhenFull(conn, buffer);
             }
-            putCopyData(conn, buffer);
-            if (PQputCopyEnd(conn, nullptr) != 1) {
-                throw AppError(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
-            }
-            Postgres::finishCopy(conn);
+            endCopy(conn, buffer);
 
             const QString quoted = Postgres::quoteIdentifier(name);
             bool same = scalar(conn, u"SELECT count(*) FROM "_s + quoted) == rows;
@@ -222,6 +300,7 @@ Counts upload(const QString &databaseFile, const CourseSettings::Database &serve
         }
         // Built once over the copied rows: cheaper than kept up during the copy.
         CourseDatabase::createResultIndex(db);
+        counts.answers = copyAnswers(info.absoluteFilePath(), db, conn);
         Postgres::exec(conn, u"COMMIT"_s);
     } catch (const AppError &e) {
         if (!Postgres::isLost(conn)) {

@@ -1,3 +1,4 @@
+#include "AnswerRecord.h"
 #include "CourseDatabase.h"
 #include "CourseSettings.h"
 #include "HeadlessKorvent.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -91,6 +93,9 @@ void TestCourseUpload::uploadedCourseReadsTheSameFromTheServer()
         QVERIFY(q.exec(u"INSERT INTO jurnal (\"код\", urok, data, ocenka, fio, gruppa) VALUES "
                        "(5, 'Закон Ома', '2026-12-15', 80, 'Д''Артаньян', '9А'), "
                        "(9, 'Ток', NULL, NULL, '   ', ''), (40, NULL, '2027-01-31', 0, NULL, NULL)"_s));
+        // Two recorded runs and their answers.
+        AnswerRecord::write(db, 5, u"Tests\\Ом"_s, { { 1, 7, 2, 2 }, { 2, 12, 0, 4 } });
+        AnswerRecord::write(db, 40, u"Tests\\Ом"_s, { { 1, 3, 5, 1 } });
         q = QSqlQuery();
         db.close();
     }
@@ -101,7 +106,7 @@ void TestCourseUpload::uploadedCourseReadsTheSameFromTheServer()
 
     const KorventRun run = runHeadlessKorvent({ u"--upload-course"_s, address(u"physics"_s) }, course.path());
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-    QVERIFY2(run.out.contains(u"строк журнала 3"_s), qPrintable(run.out));
+    QVERIFY2(run.out.contains(u"строк журнала 3, ответов тестов 3"_s), qPrintable(run.out));
     QCOMPARE(fileHash(file), before);
     const auto settings = CourseSettings(course.path()).database();
     QVERIFY(settings.has_value());
@@ -122,6 +127,31 @@ void TestCourseUpload::uploadedCourseReadsTheSameFromTheServer()
     QCOMPARE(rows(*server.Tjurnal, journal), rows(*local.Tjurnal, journal));
     QCOMPARE(rows(*server.Tpas, { u"pas"_s }), rows(*local.Tpas, { u"pas"_s }));
     QCOMPARE(server.Tjurnal->rowCount(), 3);
+    // The answers went along, tied to the same journal rows.
+    {
+        const QString answers = u"SELECT jurnal, slot, papka, vopros, vybor, verno FROM otvety ORDER BY jurnal, slot"_s;
+        auto all = [&](QSqlDatabase db) {
+            QStringList out;
+            QSqlQuery q(db);
+            if (!q.exec(answers)) {
+                return QStringList { q.lastError().text() };
+            }
+            while (q.next()) {
+                QStringList fields;
+                for (int f = 0; f < 6; ++f) {
+                    fields.append(q.value(f).toString());
+                }
+                out.append(fields.join(u'|'));
+            }
+            return out;
+        };
+        const QStringList onServer = all(CourseDatabase::openServerConnection(*settings, u"answers-server"_s));
+        const QStringList inFile = all(CourseDatabase::openCourseConnection(file, u"answers-file"_s));
+        QCOMPARE(onServer.size(), 3);
+        QCOMPARE(onServer, inFile);
+        QSqlDatabase::removeDatabase(u"answers-server"_s);
+        QSqlDatabase::removeDatabase(u"answers-file"_s);
+    }
 
     // The server numbers on after the highest key it was given.
     Table &j = *server.Tjurnal;
