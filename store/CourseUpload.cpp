@@ -24,7 +24,7 @@ namespace {
 struct TableCopy {
     const char *name;
     // The server's columns in order; the first is the key where numbered.
-    std::vector<QString> columns;
+    QStringList columns;
     bool numbered;
 };
 
@@ -136,6 +136,21 @@ void endCopy(PGconn *conn, QByteArray &buffer)
     Postgres::finishCopy(conn);
 }
 
+// Compares the server's table with what was sent: its row count and, where
+// keyColumn is given, the sum of that column.
+void checkCopied(PGconn *conn, const QString &table, const QString &keyColumn, qint64 rows, qint64 keySum)
+{
+    const QString quoted = Postgres::quoteIdentifier(table);
+    bool same = scalar(conn, u"SELECT count(*) FROM "_s + quoted) == rows;
+    if (same && !keyColumn.isEmpty()) {
+        same = scalar(conn, u"SELECT sum("_s + Postgres::quoteIdentifier(keyColumn) + u") FROM "_s + quoted) == keySum;
+    }
+    if (!same) {
+        throw AppError(u"После копирования таблица %1 на сервере не совпадает с файлом курса; "
+                       "ничего не загружено"_s.arg(table));
+    }
+}
+
 void sendWhenFull(PGconn *conn, QByteArray &buffer)
 {
     if (buffer.size() > (1 << 20)) {
@@ -148,15 +163,8 @@ const QStringList AnswerColumns { u"jurnal"_s, u"slot"_s, u"papka"_s, u"vopros"_
 // The recorded answers of the course file, streamed to the server as they are
 // read: a class's answers run to forty rows a test. Returns how many were
 // copied; a course that never recorded a run has none.
-qint64 copyAnswers(const QString &databaseFile, QSqlDatabase &server, PGconn *conn)
+qint64 copyAnswers(const QSqlDatabase &file, QSqlDatabase &server, PGconn *conn)
 {
-    const Connection local(u"korvent-upload-answers"_s);
-    QSqlDatabase file = QSqlDatabase::addDatabase(u"QSQLITE"_s, local.name());
-    file.setDatabaseName(databaseFile);
-    file.setConnectOptions(u"QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=30000"_s);
-    if (!file.open()) {
-        throw AppError(file.lastError().text());
-    }
     if (!AnswerRecord::exists(file)) {
         return 0;
     }
@@ -190,12 +198,7 @@ qint64 copyAnswers(const QString &databaseFile, QSqlDatabase &server, PGconn *co
         }
         endCopy(conn, buffer);
     }
-    const QString quoted = Postgres::quoteIdentifier(table);
-    if (scalar(conn, u"SELECT count(*) FROM "_s + quoted) != rows
-        || scalar(conn, u"SELECT sum(jurnal) FROM "_s + quoted) != keySum) {
-        throw AppError(u"После копирования таблица %1 на сервере не совпадает с файлом курса; "
-                       "ничего не загружено"_s.arg(table));
-    }
+    checkCopied(conn, table, AnswerColumns.front(), rows, keySum);
     return rows;
 }
 
@@ -209,34 +212,32 @@ Counts upload(const QString &databaseFile, const CourseSettings::Database &serve
     if (!info.isFile()) {
         throw AppError(u"Файл базы данных курса \"%1\" не найден"_s.arg(info.absoluteFilePath()));
     }
-    // Read everything first, through a read-only connection: the file stays
-    // as it is whatever happens on the server.
+    // Read through a read-only connection: the file stays as it is whatever
+    // happens on the server. The tables are read first; the answers, which
+    // may run to millions, stream to the server later.
+    const Connection local(u"korvent-upload-file"_s);
+    QSqlDatabase file = QSqlDatabase::addDatabase(u"QSQLITE"_s, local.name());
+    file.setDatabaseName(info.absoluteFilePath());
+    file.setConnectOptions(u"QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=30000"_s);
+    if (!file.open()) {
+        throw AppError(
+            u"Не удаётся открыть базу данных курса \"%1\": %2"_s.arg(info.absoluteFilePath(), file.lastError().text()));
+    }
     std::array<ColumnStore, 3> stores;
-    {
-        const Connection local(u"korvent-upload-file"_s);
-        QSqlDatabase file = QSqlDatabase::addDatabase(u"QSQLITE"_s, local.name());
-        file.setDatabaseName(info.absoluteFilePath());
-        file.setConnectOptions(u"QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=30000"_s);
-        if (!file.open()) {
-            throw AppError(u"Не удаётся открыть базу данных курса \"%1\": %2"_s.arg(
-                info.absoluteFilePath(), file.lastError().text()));
+    for (size_t t = 0; t < Tables.size(); ++t) {
+        const QString name = QString::fromLatin1(Tables[t].name);
+        SqliteTableBackend source(file, name);
+        const auto infos = source.describe();
+        if (infos.empty()) {
+            throw AppError(u"Table '%1' not found"_s.arg(name));
         }
-        for (size_t t = 0; t < Tables.size(); ++t) {
-            const QString name = QString::fromLatin1(Tables[t].name);
-            SqliteTableBackend source(file, name);
-            const auto infos = source.describe();
-            if (infos.empty()) {
-                throw AppError(u"Table '%1' not found"_s.arg(name));
+        stores[t].setColumns(infos);
+        for (const QString &column : Tables[t].columns) {
+            if (stores[t].indexOf(column) < 0) {
+                throw AppError(u"Field '%1' not found"_s.arg(column));
             }
-            stores[t].setColumns(infos);
-            for (const QString &column : Tables[t].columns) {
-                if (stores[t].indexOf(column) < 0) {
-                    throw AppError(u"Field '%1' not found"_s.arg(column));
-                }
-            }
-            source.readAll(stores[t]);
         }
-        file.close();
+        source.readAll(stores[t]);
     }
 
     const Connection remote(u"korvent-upload-server"_s);
@@ -254,13 +255,11 @@ Counts upload(const QString &databaseFile, const CourseSettings::Database &serve
             const TableCopy &table = Tables[t];
             const ColumnStore &store = stores[t];
             std::vector<size_t> fields;
-            QStringList columns;
             for (const QString &column : table.columns) {
                 fields.push_back(size_t(store.indexOf(column)));
-                columns.append(column);
             }
             const QString name = QString::fromLatin1(table.name);
-            beginCopy(conn, name, columns);
+            beginCopy(conn, name, table.columns);
             QByteArray buffer;
             qint64 rows = 0;
             qint64 keySum = 0;
@@ -281,26 +280,20 @@ Counts upload(const QString &databaseFile, const CourseSettings::Database &serve
             }
             endCopy(conn, buffer);
 
-            const QString quoted = Postgres::quoteIdentifier(name);
-            bool same = scalar(conn, u"SELECT count(*) FROM "_s + quoted) == rows;
+            checkCopied(conn, name, table.numbered ? table.columns.front() : QString(), rows, keySum);
             if (table.numbered) {
-                const QString key = Postgres::quoteIdentifier(table.columns.front());
-                same = same && scalar(conn, u"SELECT sum("_s + key + u") FROM "_s + quoted) == keySum;
                 // New rows are numbered after the highest key copied.
+                const QString quoted = Postgres::quoteIdentifier(name);
                 Postgres::exec(conn,
-                    u"SELECT setval(pg_get_serial_sequence($1, $2), coalesce(max("_s + key
-                        + u"), 0) + 1, false) FROM "_s + quoted,
+                    u"SELECT setval(pg_get_serial_sequence($1, $2), coalesce(max("_s
+                        + Postgres::quoteIdentifier(table.columns.front()) + u"), 0) + 1, false) FROM "_s + quoted,
                     { quoted, table.columns.front() });
-            }
-            if (!same) {
-                throw AppError(u"После копирования таблица %1 на сервере не совпадает с файлом курса; "
-                               "ничего не загружено"_s.arg(name));
             }
             (t == 0 ? counts.topics : t == 1 ? counts.journalRows : counts.passwords) = rows;
         }
         // Built once over the copied rows: cheaper than kept up during the copy.
         CourseDatabase::createResultIndex(db);
-        counts.answers = copyAnswers(info.absoluteFilePath(), db, conn);
+        counts.answers = copyAnswers(file, db, conn);
         Postgres::exec(conn, u"COMMIT"_s);
     } catch (const AppError &e) {
         if (!Postgres::isLost(conn)) {

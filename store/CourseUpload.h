@@ -17,9 +17,10 @@ struct Counts {
 
 // Copies the tables of the course database file into the server database,
 // which must hold no course yet, in one transaction: the tables, their rows
-// and keys, the recorded answers of test runs, and the server's numbering continuing after the highest key. Row
-// counts and key sums are compared before the transaction ends; any
-// difference undoes it all. Throws AppError with a message for the user.
+// and keys, the recorded answers of test runs, and the server's numbering
+// continuing after the highest key. Row counts and key sums are compared
+// before the transaction ends; any difference undoes it all. Throws AppError
+// with a message for the user.
 Counts upload(const QString &databaseFile, const CourseSettings::Database &server);
 
 } // namespace CourseUpload

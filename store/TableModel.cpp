@@ -36,9 +36,6 @@ TableModel::TableModel(Table *table, const QList<Column> &columns, QObject *pare
 void TableModel::resolveFields()
 {
     m_fieldIndexes.clear();
-    if (!m_table) {
-        return;
-    }
     for (const Column &c : std::as_const(m_columns)) {
         m_fieldIndexes.append(m_table->fieldIndex(c.field));
     }
